@@ -1,0 +1,42 @@
+#include "link/command_queue.h"
+
+#include "platform/stream_client.h"
+
+namespace kv {
+
+AppendResult TCommandQueue::append(const TCommandString& item, LimitPolicy policy) {
+    if (policy != LimitPolicy::Always && count_.load() >= kLimit)
+        return policy == LimitPolicy::Refuse ? AppendResult::Refused : AppendResult::Dropped;
+    std::lock_guard lock(QueueLock);
+    CommandList.push_back(item);
+    count_.store(CommandList.size());
+    SendEvent.set();
+    return AppendResult::Queued;
+}
+
+AppendResult TCommandQueue::append(const std::vector<uint8_t>& payload, LimitPolicy policy) {
+    return append(TCommandString::fromPayload(payload), policy);
+}
+
+void TCommandQueue::clear() {
+    std::lock_guard lock(QueueLock);
+    CommandList.clear();
+    count_.store(0);
+}
+
+size_t TCommandQueue::sendPending(StreamClient& client) {
+    std::lock_guard lock(QueueLock);
+    SendEvent.reset();
+    size_t sent = 0;
+    if (!client.isConnected()) return 0;
+    while (!CommandList.empty()) {
+        const std::vector<uint8_t> bytes = CommandList.front().payload();
+        if (!bytes.empty() && !client.write(bytes.data(), bytes.size())) break;
+        CommandList.pop_front();
+        count_.store(CommandList.size());
+        ++sent;
+    }
+    return sent;
+}
+
+}  // namespace kv

@@ -1,0 +1,54 @@
+// The queue of items waiting for the send thread. UI-thread senders append, the send thread drains to the
+// socket, the receive thread clears it after each connect. No widget dependency: a caller that gets
+// AppendResult::Refused shows "No WiFi Connection!" itself.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+
+#include "link/command_string.h"
+#include "platform/manual_reset_event.h"
+
+namespace kv {
+
+class StreamClient;
+
+enum class LimitPolicy {
+    Refuse,  // full queue: nothing queued, the caller shows "No WiFi Connection!"
+    Drop,    // full queue: nothing queued, nothing shown (continuous controls)
+    Always,  // appended whatever the count
+};
+
+enum class AppendResult { Queued, Dropped, Refused };
+
+class TCommandQueue {
+  public:
+    static constexpr size_t kLimit = 10;
+    static constexpr const char* kFullMessage = "No WiFi Connection!";
+
+    AppendResult append(const TCommandString& item, LimitPolicy policy);
+    AppendResult append(const std::vector<uint8_t>& payload, LimitPolicy policy);
+
+    // Receive thread, after each connect: pending items are discarded, never replayed.
+    void clear();
+
+    // Items pending (read without the lock, as senders do before appending).
+    size_t count() const { return count_.load(); }
+
+    // Send thread: under the queue lock, resets SendEvent and, if `client` is connected, writes the items
+    // oldest first, each in one write, removing each once written. Stops at the first failed write, which
+    // leaves that item at the head. Returns the number of items written.
+    size_t sendPending(StreamClient& client);
+
+    ManualResetEvent& sendEvent() { return SendEvent; }
+
+  private:
+    std::mutex QueueLock;
+    std::deque<TCommandString> CommandList;
+    ManualResetEvent SendEvent;
+    std::atomic<size_t> count_{0};
+};
+
+}  // namespace kv
