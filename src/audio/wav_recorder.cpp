@@ -1,0 +1,124 @@
+#include "audio/wav_recorder.h"
+
+#include <system_error>
+
+#include "audio/wav_header.h"
+#include "platform/drives.h"
+
+namespace kv {
+
+WavRecorder::Drive WavRecorder::driveOf(const DriveMap& drives) {
+    return Drive{[&drives](std::string_view dosPath) { return drives.map(dosPath); },
+                 [&drives] { return drives.freeBytes('C'); }};
+}
+
+WavRecorder::WavRecorder(Drive drive, QLocale locale, FileFactory create)
+    : drive_(std::move(drive)), locale_(std::move(locale)), create_(std::move(create)) {
+    if (!create_) create_ = createRecordFile;
+}
+
+WavRecorder::~WavRecorder() { stop(); }
+
+QString WavRecorder::fileName(int n) { return QStringLiteral("C:\\WAV\\File%1.WAV").arg(n); }
+
+bool WavRecorder::fileExists(int n) const {
+    if (!drive_.map) return false;
+    auto path = drive_.map(fileName(n).toStdString());
+    std::error_code ec;
+    return path && std::filesystem::exists(*path, ec);
+}
+
+int WavRecorder::firstFree(int from) const {
+    for (int n = std::max(from, 0); n < kMaxFiles; ++n)
+        if (!fileExists(n)) return n;
+    return kMaxFiles;
+}
+
+void WavRecorder::setNextFileText() {
+    fileText_ = index_ < kMaxFiles ? QStringLiteral("Next File: File%1").arg(index_) : kNoSpaceForFile;
+}
+
+WavRecorder::Result WavRecorder::findNextFile() {
+    if (recording()) return {};
+    index_ = firstFree(0);
+    nameIndex_ = std::min(index_, kMaxFiles - 1);
+    setNextFileText();
+    return Result{{}, true};
+}
+
+bool WavRecorder::folderReady() const {
+    auto folder = drive_.map ? drive_.map(kFolder) : std::nullopt;
+    if (!folder) return false;
+    std::error_code ec;
+    if (std::filesystem::is_directory(*folder, ec)) return true;
+    return std::filesystem::create_directory(*folder, ec) && !ec;
+}
+
+WavRecorder::Result WavRecorder::toggle() { return recording() ? finish(false) : start(); }
+
+WavRecorder::Result WavRecorder::stop() { return recording() ? finish(false) : Result{}; }
+
+WavRecorder::Result WavRecorder::start() {
+    if (!folderReady()) return Result{kCantCreateDirectory, false};
+    const auto free = drive_.freeBytes ? drive_.freeBytes() : std::nullopt;
+    if (index_ >= kMaxFiles || !free || *free <= static_cast<uint64_t>(kMinFreeBytes))
+        return Result{kNoSpace, false};
+
+    nameIndex_ = index_;
+    auto path = drive_.map(fileName(index_).toStdString());
+    std::unique_ptr<RecordFile> file = path ? create_(*path) : nullptr;
+    const auto header = wav::header(0);
+    if (!file || !file->append(header.data(), header.size())) {
+        if (file) file->close();
+        index_ = kIndexAfterCreateError;
+        return Result{kCreateError, false};
+    }
+    file_ = std::move(file);
+    recorded_ = 0;
+    blocksSinceHeader_ = 0;
+    return {};
+}
+
+WavRecorder::Result WavRecorder::finish(bool failed) {
+    std::unique_ptr<RecordFile> file = std::move(file_);
+    bool ok = !failed;
+    if (failed) {
+        // Cut a half-written block away, so the file holds whole blocks and its header tells their size.
+        file->truncate(wav::kHeaderSize + static_cast<uint64_t>(recorded_));
+    }
+    const auto header = wav::header(static_cast<uint32_t>(recorded_));
+    ok = file->writeAt(0, header.data(), header.size()) && ok;
+    ok = file->close() && ok;
+
+    index_ = firstFree(index_);
+    nameIndex_ = std::min(index_, kMaxFiles - 1);
+    setNextFileText();
+    return Result{ok ? QString() : kWriteError, true};
+}
+
+WavRecorder::Result WavRecorder::writeBlock(const uint8_t* block, uint32_t frameCounter) {
+    if (!recording()) return {};
+    if (!file_->append(block, kBlockBytes)) return finish(true);
+    recorded_ += static_cast<int64_t>(kBlockBytes);
+    if (++blocksSinceHeader_ >= kHeaderRefreshBlocks) {
+        // Keep the sizes current, so a crash or power loss costs at most the last second.
+        blocksSinceHeader_ = 0;
+        const auto header = wav::header(static_cast<uint32_t>(recorded_));
+        if (!file_->writeAt(0, header.data(), header.size())) return finish(true);
+    }
+    Result result;
+    if (frameCounter % kProgressEveryFrames == 0) {
+        fileText_ = QStringLiteral("File%1: %2 MByte")
+                        .arg(index_)
+                        .arg(locale_.toString(static_cast<double>(recorded_) / 1000000.0, 'f', 1));
+        result.fileTextChanged = true;
+    }
+    if (recorded_ > kMaxBytes) {
+        Result stopped = finish(false);
+        stopped.fileTextChanged = true;
+        return stopped;
+    }
+    return result;
+}
+
+}  // namespace kv
