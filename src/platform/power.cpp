@@ -1,0 +1,48 @@
+#include "platform/power.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kv {
+
+SystemPowerOff::SystemPowerOff(Runner runner) : runner_(std::move(runner)) {}
+
+bool SystemPowerOff::powerOff() { return runner_ && runner_("systemctl", {"poweroff"}); }
+
+bool SystemPowerOff::runCommand(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        execvp(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void raiseProcessPriority() {
+    // A lower nice value needs a privilege the program usually lacks; a refusal is fine.
+    (void)setpriority(PRIO_PROCESS, 0, -10);
+}
+
+void raiseThreadPriority(int niceDelta) {
+    // On Linux the nice value of a thread is set through its thread id.
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, tid);
+    if (current == -1 && errno != 0) return;
+    (void)setpriority(PRIO_PROCESS, tid, current - niceDelta);
+}
+
+}  // namespace kv
