@@ -1,0 +1,375 @@
+#include "state/report_handlers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t kScaleSwitchFrequency = 300'000'000;  // 30 MHz
+constexpr int32_t kSbcwGridFrequency = 100'000'000;     // 10 MHz
+constexpr uint8_t kSbcw = 5;
+constexpr uint8_t kFirstFmMode = 7;
+constexpr float kFullSpan = 160.0f;
+
+bool crosses(int32_t from, int32_t to, int32_t at) { return (from > at) != (to > at); }
+
+template <class F>
+void call(const F& f) {
+    if (f) f();
+}
+
+}  // namespace
+
+ReportHandlers::ReportHandlers(TReceiverState& state, MainScreenModel& model, const ReportHooks& hooks,
+                               const QLocale& locale)
+    : s_(state), m_(model), hooks_(hooks), locale_(locale) {}
+
+int64_t ReportHandlers::wordsNeeded(uint8_t number, WordView v) {
+    switch (number) {
+        case 0:
+        case 33:
+        case 40:
+            return 3;
+        case 47:
+            return v.empty() || v[0] == 0 ? 1 : 5;
+        case 48:
+            return 4;
+        case 49:
+            return 16;
+        case 51:
+            return 10;
+        case 52:
+        case 55:
+        case 56:
+        case 58:
+            return 2;
+        case 59:
+            return v.empty() ? 1 : 1 + (int64_t(v[0]) + 3) / 4;
+        default:
+            return 1;
+    }
+}
+
+void ReportHandlers::mark(int tag, uint8_t m, WalkResult& r, bool redraw) {
+    m_.mark(tag, m);
+    if (redraw) r.redrawWanted = true;
+}
+
+double ReportHandlers::moveSlider(ControlState& slider, uint32_t v) {
+    if ((v >> 16) == 0) {
+        const double target = std::clamp(double(v & 0xFF), slider.Min, slider.Max);
+        if (target != slider.Value) {
+            slider.Value = target;
+            slider.EchoMark = true;
+            slider.touch();
+        }
+    }
+    return slider.Value;
+}
+
+int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
+    const uint8_t number = uint8_t(item >> 8);
+    const int64_t needed = wordsNeeded(number, values);
+    if (needed > int64_t(values.size())) return kEndWalk;
+    const uint32_t v = values[0];
+    const uint8_t lo = uint8_t(v);
+    const uint16_t lo16 = uint16_t(v);
+    const uint8_t fine = (item >> 24) != 0 ? 2 : 1;
+
+    switch (number) {
+        case 0:
+            frequency(item, values, r);
+            break;
+        case 1:
+            s_.Demodulator = lo;
+            if (s_.Resolution == kFullSpan) call(hooks_.rebuildGrid);
+            mark(tag::EDemod, 1, r);
+            break;
+        case 2:
+            s_.Bandwidth = lo16;
+            if (s_.Demodulator >= kFirstFmMode && s_.Resolution == kFullSpan) call(hooks_.rebuildGrid);
+            mark(tag::EBW, 1, r);
+            break;
+        case 3:
+            s_.Shift = int16_t(lo16);
+            mark(tag::EShift, 1, r);
+            break;
+        case 4:
+            s_.NotchWidth = lo16;
+            mark(tag::ENotchW, 1, r, false);
+            break;
+        case 5:
+            if (s_.autoNotchOn()) {
+                if (s_.AutoNotchIndex >= s_.AutoNotchValues.size()) break;  // no such element
+                s_.AutoNotchValues[s_.AutoNotchIndex] = lo;
+            } else {
+                s_.NotchPosition = int16_t(lo16);
+            }
+            mark(tag::ENotchP, 1, r);
+            break;
+        case 6:
+            s_.AgcLimit = lo16;
+            mark(tag::EAGCL, 1, r);
+            break;
+        case 7:
+            s_.RfThreshold = lo16;
+            call(hooks_.updateThresholdLine);
+            mark(tag::EThresh, 1, r);
+            break;
+        case 8:
+            s_.DnrLevel = lo;
+            mark(tag::EDNR, 1, r);
+            break;
+        case 9:
+            s_.Resolution = float(double(v) * 2.5);
+            call(hooks_.rebuildGrid);
+            for (int t : {tag::EReso, tag::EResoD, tag::Panel4, tag::Panel6}) mark(t, 1, r);
+            break;
+        case 10:
+            if (int32_t(lo) == s_.TopLevel) break;
+            s_.TopLevel = lo;
+            call(hooks_.updateThresholdLine);
+            for (int t : {tag::ELTop, tag::ELBot, tag::Panel5}) mark(t, 1, r);
+            break;
+        case 11:
+            s_.DbPerDivision = lo;
+            call(hooks_.updateThresholdLine);
+            for (int t : {tag::ESpan, tag::Panel5}) mark(t, 1, r);
+            break;
+        case 12:
+            s_.RefreshCode = lo16;
+            mark(tag::ERefresh, 1, r);
+            break;
+        case 13:
+            s_.WaterfallSpeed = lo;
+            for (int t : {tag::ETime, tag::Panel7}) mark(t, 1, r);
+            break;
+        case 14:
+            s_.InsideOpacity = lo;
+            mark(tag::ESigB, 1, r);
+            break;
+        case 15:
+            s_.OutsideOpacity = lo;
+            mark(tag::ESpecB, 1, r);
+            break;
+        case 16:
+            s_.GridOpacity = lo;
+            mark(tag::EGridB, 1, r);
+            break;
+        case 17:
+            s_.NoiseBlankerLevel = lo;
+            mark(tag::ENBP, 1, r);
+            break;
+        case 18:
+            s_.NoiseBlankerDuration = lo;
+            mark(tag::ENBD, fine, r);
+            break;
+        case 19:
+            s_.ModulationLevel = lo;
+            modulation(lo);
+            break;
+        case 20: {
+            s_.HeadphoneVolume = lo;
+            const double pos = moveSlider(m_.SBKH, v);
+            m_.LHeadphone.setText(QStringLiteral("Headphone %1 %").arg(int(pos / 2.54)));
+            break;
+        }
+        case 21: {
+            s_.LoudspeakerVolume = lo;
+            const double pos = moveSlider(m_.SBLSP, v);
+            if (hooks_.audioOpen && hooks_.audioOpen() && hooks_.setVolume) {
+                const uint32_t level = uint16_t(std::trunc(std::exp(float(lo) / 22.993f)));
+                hooks_.setVolume(level + level * 65536u);
+            }
+            m_.LLoudspeaker.setText(QStringLiteral("Loudspeaker %1 %").arg(int(pos / 2.54)));
+            break;
+        }
+        case 22:
+            s_.AgcHold = lo16;
+            mark(tag::EHold, fine, r);
+            break;
+        case 23:
+            s_.AgcAttack = lo16;
+            mark(tag::EAttack, fine, r);
+            break;
+        case 24:
+            s_.TxFrequency = int32_t(v);
+            mark(tag::EFreq2, fine, r);
+            break;
+        case 25:
+            s_.AgcAutoBit = lo;
+            s_.AutoNotchIndex = uint8_t(v >> 8);
+            break;
+        case 26: {
+            s_.AttGain = lo;
+            moveSlider(m_.TB_Att, v);
+            const int x = lo + (s_.levelsInDbuV() ? 107 : 0);
+            const int y = x - 6;
+            m_.L_Att.setText((x > 6 ? QStringLiteral("+") : QString()) + locale_.toString(y) +
+                             QStringLiteral("dB"));
+            break;
+        }
+        case 27:
+            s_.StepDigit = int32_t(v);
+            m_.Panel9.repaint();
+            break;
+        case 28:
+            s_.Brightness = lo;
+            m_.L_Bright.setText(QString::number(lo) + QStringLiteral("%"));
+            moveSlider(m_.TB_Bright, v);
+            if (hooks_.setBacklight) hooks_.setBacklight(lo);
+            break;
+        case 32:
+            s_.TuningStep = int32_t(v);
+            mark(tag::EStepsRX, fine, r);
+            break;
+        case 33:
+            s_.PassbandLeft = uint16_t((v & 0xFFFF) + 1);
+            s_.PassbandRight = uint16_t((v >> 16) + 1);
+            s_.NotchLeft = int32_t(values[1] & 0xFFFF) + 1;
+            s_.NotchRight = int32_t(values[1] >> 16) + 1;
+            s_.SpectrumFilterMode = uint8_t(values[2]);
+            call(hooks_.rebuildNotchPath);
+            filterTexts();
+            break;
+        case 34: {
+            s_.TxControlWord = v;
+            const bool lock = s_.transmitLock();
+            m_.B_Lock.setStaysPressed(lock);
+            m_.B_Lock.setPressed(lock);
+            break;
+        }
+        case 35: {
+            const double pos = moveSlider(m_.TBWFH, v);
+            m_.Lhigh.setText(QString::number(int(pos / 1.6) + 1));
+            break;
+        }
+        case 36: {
+            const double pos = moveSlider(m_.TBWFL, v);
+            m_.Llow.setText(QString::number(int(pos / 1.6)));
+            break;
+        }
+        case 39:
+            s_.FmBandwidthSet = v != 0;
+            break;
+        case 40:
+            levelTexts(values);
+            break;
+        case 41:
+            if (int32_t(v) == s_.LevelMarker) break;
+            s_.LevelMarker = int32_t(v);
+            m_.RPegel.repaint();
+            break;
+        case 42:
+            if (v == 0) m_.EFreq2.setColor(colour::LightGreen);
+            if (v == 1) m_.EFreq2.setColor(colour::LightPink);
+            if (v == 2) m_.EFreq2.setColor(colour::Red);
+            break;
+        case 43: {
+            s_.OptionFlags = lo;
+            const bool stereo = s_.stereo();
+            m_.B_Stereo.setStaysPressed(stereo);
+            m_.B_Stereo.setPressed(stereo);
+            break;
+        }
+        case 44:
+            m_.CB_Arrow.setVisible(v != 0);
+            if (v != 0) m_.CB_Arrow.setRotation(v == 1 ? 270 : 90);
+            break;
+        case 45:
+            m_.RPegel.setFill(v != 0 ? colour::Red : colour::Black);
+            m_.RPegel.repaint();
+            break;
+        case 46:
+            s_.UndoLevel = lo;
+            m_.EUndo.setText(QString::number(lo));
+            break;
+        case 47:
+        case 48:
+        case 49:
+            broadcastTexts(number, values);
+            break;
+        case 50:
+            m_.LCLK.setText(QString::number(int32_t(v)) + QStringLiteral(" Hz"));
+            break;
+        case 51:
+        case 52:
+            positionTexts(number, values);
+            break;
+        case 53:
+            m_.RNB.setVisible(v != 0);
+            break;
+        case 54:
+            r.message =
+                v != 0 ? QStringLiteral("Options NOT set!") : QStringLiteral("Options set successfully!");
+            break;
+        case 55:
+        case 56:
+        case 57:
+            loopAntenna(number, values);
+            break;
+        case 58:
+            picture_.header(v, values[1]);
+            m_.PB_SL.setValue(0);
+            break;
+        case 59:
+            dabData(values);
+            break;
+        default:  // 29, 30, 31, 37, 38 and 60 to 255: no handler
+            break;
+    }
+    return int(needed);
+}
+
+void ReportHandlers::frequency(uint32_t item, WordView v, WalkResult& r) {
+    const int32_t f = int32_t(v[0]), start = int32_t(v[1]), end = int32_t(v[2]);
+    if (f == s_.Frequency && start == s_.SpanStart && end == s_.SpanEnd) return;
+    const int32_t old = s_.Frequency;
+    if (crosses(old, f, kScaleSwitchFrequency)) {
+        static const char* const kBelow[2][4] = {{"-120", "-80", "-40", "0"}, {"-13", "+27", "+67", "+107"}};
+        static const char* const kAbove[2][4] = {{"-140", "-100", "-60", "-20"}, {"-33", "+7", "+47", "+87"}};
+        const auto& set = (f > kScaleSwitchFrequency ? kAbove : kBelow)[s_.levelsInDbuV() ? 1 : 0];
+        m_.LM120dBm.setText(QString::fromLatin1(set[0]));
+        m_.LM80dBm.setText(QString::fromLatin1(set[1]));
+        m_.LM40dBm.setText(QString::fromLatin1(set[2]));
+        m_.L0dBm.setText(QString::fromLatin1(set[3]));
+    }
+    if (s_.Demodulator == kSbcw && crosses(old, f, kSbcwGridFrequency)) {
+        s_.Frequency = f;
+        call(hooks_.rebuildGrid);
+    }
+    s_.Frequency = f;
+    s_.SpanStart = start;
+    s_.SpanEnd = end;
+    mark(tag::EFreq1, (item >> 24) != 0 ? 2 : 1, r);
+    mark(tag::Panel4, 1, r);
+    mark(tag::Panel6, 1, r);
+}
+
+void ReportHandlers::modulation(uint8_t lo) {
+    const double bar = std::min(double(lo) * 1.5873, m_.PBMod.Max);
+    m_.PBMod.setValue(bar);
+    m_.LMod.setText(QString::number(bar, 'f', 0) + QStringLiteral("%"));
+    uint32_t c = colour::Lime;
+    if (m_.B_Tune.Pressed) {
+        c = colour::Aqua;
+    } else if (lo >= 63) {
+        c = colour::Red;
+    } else if ((((s_.SettingsWord >> 20) & 1u) && lo >= 32) || (((s_.SettingsWord >> 21) & 1u) && lo >= 16)) {
+        c = colour::Yellow;
+    }
+    m_.LMod.setColor(c);
+}
+
+void ReportHandlers::filterTexts() {
+    static const char* const kCaption[4] = {"Off", "Average", "Max Hold", "Min Hold"};
+    static const char* const kRefresh[4] = {"", "AVG Factor", "Refresh", "Refresh"};
+    const int f = s_.spectrumFilter();
+    m_.B_Filter.setText(QString::fromLatin1(kCaption[f]));
+    m_.Lms.setVisible(f >= 2);
+    m_.LRefresh.setText(QString::fromLatin1(kRefresh[f]));
+}
+
+}  // namespace kv
