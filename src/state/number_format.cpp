@@ -43,7 +43,8 @@ QString NumberFormat::fixed(double v, int decimals, int precision) const {
     }
     if (decimals > 0) out += decimal_ + fracPart;
     // A value that rounds to zero carries no minus sign.
-    const bool allZero = std::all_of(buf, buf + std::strlen(buf), [](char c) { return c == '0' || c == '.'; });
+    const bool allZero =
+        std::all_of(buf, buf + std::strlen(buf), [](char c) { return c == '0' || c == '.'; });
     if (negative && !allZero) out.prepend(QLatin1Char('-'));
     return out;
 }

@@ -10,7 +10,7 @@
 namespace kv {
 
 class NumberFormat {
-public:
+  public:
     explicit NumberFormat(const QLocale& locale = QLocale::system());
 
     // v with grouping and `decimals` decimals, rounded to at most 7 significant digits.
@@ -28,13 +28,15 @@ public:
     const QString& decimalMark() const { return decimal_; }
     const QString& groupMark() const { return group_; }
 
-private:
+  private:
     QString decimal_;
     QString group_;
 };
 
 // The sign character of a signed value: "+" above zero, "-" below, nothing at zero.
-inline QString signOf(int64_t v) { return v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("-") : QString(); }
+inline QString signOf(int64_t v) {
+    return v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("-") : QString();
+}
 
 // A magnitude followed by its sign, as the right-to-left field shows it: the sign in front of the digits.
 inline QString signedText(const QString& magnitude, int64_t v) { return signOf(v) + magnitude; }

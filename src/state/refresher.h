@@ -20,7 +20,7 @@
 namespace kv {
 
 class Refresher {
-public:
+  public:
     struct Hooks {
         // Ask the control at `tag` to repaint from the model (Tags 0..37). May be empty.
         std::function<void(int tag)> repaint;
@@ -50,7 +50,7 @@ public:
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     const NumberFormat& format() const { return format_; }
 
-private:
+  private:
     void drawField(int tag, int mark);
 
     const TReceiverState& state_;

@@ -5,7 +5,6 @@
 namespace kv {
 namespace {
 
-
 // Level offset of the top-of-spectrum value: dBµV or dBm.
 int levelOffset(const TReceiverState& s) { return s.levelsInDbuV() ? 50 : 170; }
 
@@ -54,21 +53,36 @@ FieldLook resolutionText(const NumberFormat& fmt, double b, bool perDisplay) {
 
 QString demodulatorName(int demodulator) {
     switch (demodulator) {
-        case 0: return QStringLiteral("SYNC");
-        case 1: return QStringLiteral("DSB");
-        case 2: return QStringLiteral("LSB");
-        case 3: return QStringLiteral("USB");
-        case 4: return QStringLiteral("EUSB");
-        case 5: return QStringLiteral("SBCW");
-        case 6: return QStringLiteral("CW");
-        case 7: return QStringLiteral("FM-N");
-        case 8: return QStringLiteral("FM-W");
-        case 9: return QStringLiteral("USBQ");
-        case 10: return QStringLiteral("DSBQ");
-        case 11: return QStringLiteral("AM-E");
-        case 25: return QStringLiteral("LSBQ");
-        case 41: return QStringLiteral("DIGI");
-        default: return QString();
+        case 0:
+            return QStringLiteral("SYNC");
+        case 1:
+            return QStringLiteral("DSB");
+        case 2:
+            return QStringLiteral("LSB");
+        case 3:
+            return QStringLiteral("USB");
+        case 4:
+            return QStringLiteral("EUSB");
+        case 5:
+            return QStringLiteral("SBCW");
+        case 6:
+            return QStringLiteral("CW");
+        case 7:
+            return QStringLiteral("FM-N");
+        case 8:
+            return QStringLiteral("FM-W");
+        case 9:
+            return QStringLiteral("USBQ");
+        case 10:
+            return QStringLiteral("DSBQ");
+        case 11:
+            return QStringLiteral("AM-E");
+        case 25:
+            return QStringLiteral("LSBQ");
+        case 41:
+            return QStringLiteral("DIGI");
+        default:
+            return QString();
     }
 }
 
@@ -97,8 +111,12 @@ FieldLook composeFieldLook(int tag, int mark, const TReceiverState& s, const Num
                 f.text = QString::fromLatin1(kPresets[s.Bandwidth]);
             break;
         }
-        case tag::EShift: f.text = signedN(fmt, s.Shift); break;
-        case tag::ENotchW: f.text = fmt.N(s.NotchWidth, 0); break;
+        case tag::EShift:
+            f.text = signedN(fmt, s.Shift);
+            break;
+        case tag::ENotchW:
+            f.text = fmt.N(s.NotchWidth, 0);
+            break;
         case tag::ENotchP:
             if (s.autoNotchOn()) {
                 // "Auto " then the number; read right to left the number comes first.
@@ -112,7 +130,9 @@ FieldLook composeFieldLook(int tag, int mark, const TReceiverState& s, const Num
                 f.text = QStringLiteral(">19.999");
             }
             break;
-        case tag::EAGCL: f.text = signedN(fmt, agcLevel(s)); break;
+        case tag::EAGCL:
+            f.text = signedN(fmt, agcLevel(s));
+            break;
         case tag::EThresh: {
             const int64_t t = s.RfThreshold;
             if (t == 0) {
@@ -122,14 +142,24 @@ FieldLook composeFieldLook(int tag, int mark, const TReceiverState& s, const Num
             f.text = signedN(fmt, s.levelsInDbuV() ? (5 * t - 330) / 10 : (1400 - 5 * t) / -10);
             break;
         }
-        case tag::EDNR: f.text = fmt.N(s.DnrLevel, 0); break;
-        case tag::EReso: f = resolutionText(fmt, s.Resolution, false); break;
-        case tag::EResoD: f = resolutionText(fmt, s.Resolution, true); break;
-        case tag::ELTop: f.text = signedInt(int64_t(s.TopLevel) - levelOffset(s)); break;
+        case tag::EDNR:
+            f.text = fmt.N(s.DnrLevel, 0);
+            break;
+        case tag::EReso:
+            f = resolutionText(fmt, s.Resolution, false);
+            break;
+        case tag::EResoD:
+            f = resolutionText(fmt, s.Resolution, true);
+            break;
+        case tag::ELTop:
+            f.text = signedInt(int64_t(s.TopLevel) - levelOffset(s));
+            break;
         case tag::ELBot:
             f.text = signedInt(int64_t(s.TopLevel) - levelOffset(s) - 8 * int64_t(s.DbPerDivision));
             break;
-        case tag::ESpan: f.text = NumberFormat::I(s.DbPerDivision); break;
+        case tag::ESpan:
+            f.text = NumberFormat::I(s.DbPerDivision);
+            break;
         case tag::ERefresh:
             if ((s.SpectrumFilterMode & 3) == 2) {
                 f.text = QStringLiteral("x") + NumberFormat::I(int64_t(1) << s.averagingLog2());
@@ -138,11 +168,21 @@ FieldLook composeFieldLook(int tag, int mark, const TReceiverState& s, const Num
                 f.text = r < 400 ? fmt.N(r * 25, 0) : QStringLiteral("  ~  ");
             }
             break;
-        case tag::ETime: f.text = fmt.N(s.WaterfallSpeed * 0.5 * (s.SpectrumDisplayRate() + 1), 1); break;
-        case tag::ESigB: f.text = NumberFormat::I(s.InsideOpacity) + QLatin1Char('%'); break;
-        case tag::ESpecB: f.text = NumberFormat::I(s.OutsideOpacity) + QLatin1Char('%'); break;
-        case tag::EGridB: f.text = NumberFormat::I(s.GridOpacity) + QLatin1Char('%'); break;
-        case tag::ENBP: f.text = NumberFormat::I(s.NoiseBlankerLevel); break;
+        case tag::ETime:
+            f.text = fmt.N(s.WaterfallSpeed * 0.5 * (s.SpectrumDisplayRate() + 1), 1);
+            break;
+        case tag::ESigB:
+            f.text = NumberFormat::I(s.InsideOpacity) + QLatin1Char('%');
+            break;
+        case tag::ESpecB:
+            f.text = NumberFormat::I(s.OutsideOpacity) + QLatin1Char('%');
+            break;
+        case tag::EGridB:
+            f.text = NumberFormat::I(s.GridOpacity) + QLatin1Char('%');
+            break;
+        case tag::ENBP:
+            f.text = NumberFormat::I(s.NoiseBlankerLevel);
+            break;
         case tag::ENBD:
             f.text = fine ? fmt.N(s.NoiseBlankerDuration * 0.1, 1) : fmt.N(s.NoiseBlankerDuration, 0);
             break;
@@ -163,7 +203,8 @@ FieldLook composeFieldLook(int tag, int mark, const TReceiverState& s, const Num
         case tag::EStepsRX:
             f.text = fine ? fmt.N(s.TuningStep / 10.0, 1) : fmt.N(s.TuningStep, 0);
             break;
-        default: break;
+        default:
+            break;
     }
     return f;
 }
@@ -174,37 +215,64 @@ FieldStyle fieldStyle(int t) {
                        Pink = 0xFFFFC0CB, GreenYellow = 0xFFADFF2F, LemonChiffon = 0xFFFFFACD,
                        MediumSpringGreen = 0xFF00FA9A;
     switch (t) {
-        case tag::EFreq1: return {72, nullptr, PaleGreen};
-        case tag::EDemod: return {42, nullptr, colour::LightPink};
-        case tag::EBW: return {40, nullptr, Turquoise};
-        case tag::EShift: return {36, nullptr, colour::Lime};
-        case tag::ENotchW: return {40, nullptr, Khaki};
-        case tag::ENotchP: return {36, nullptr, Khaki};
-        case tag::EAGCL: return {40, nullptr, Fuchsia};
-        case tag::EThresh: return {40, nullptr, DeepSkyBlue};
-        case tag::EDNR: return {40, nullptr, LightSkyBlue};
-        case tag::EReso: return {42, nullptr, colour::Yellow};
-        case tag::ELTop: return {36, nullptr, PaleGreen};
-        case tag::ESpan: return {36, nullptr, PaleGreen};
-        case tag::ERefresh: return {40, nullptr, PaleGreen};
-        case tag::ETime: return {36, nullptr, colour::Yellow};
-        case tag::ESigB: return {36, nullptr, colour::Yellow};
-        case tag::ESpecB: return {36, nullptr, Pink};
-        case tag::EGridB: return {36, nullptr, GreenYellow};
-        case tag::ENBP: return {40, nullptr, GreenYellow};
-        case tag::ENBD: return {40, nullptr, GreenYellow};
-        case tag::EHold: return {40, nullptr, LemonChiffon};
-        case tag::EAttack: return {40, nullptr, LemonChiffon};
-        case tag::EFreq2: return {72, nullptr, MediumSpringGreen};
-        case tag::EResoD: return {42, nullptr, colour::Yellow};
-        case tag::ELBot: return {36, nullptr, PaleGreen};
-        case tag::EStepsRX: return {44, "Courier New", PaleGreen};
+        case tag::EFreq1:
+            return {72, nullptr, PaleGreen};
+        case tag::EDemod:
+            return {42, nullptr, colour::LightPink};
+        case tag::EBW:
+            return {40, nullptr, Turquoise};
+        case tag::EShift:
+            return {36, nullptr, colour::Lime};
+        case tag::ENotchW:
+            return {40, nullptr, Khaki};
+        case tag::ENotchP:
+            return {36, nullptr, Khaki};
+        case tag::EAGCL:
+            return {40, nullptr, Fuchsia};
+        case tag::EThresh:
+            return {40, nullptr, DeepSkyBlue};
+        case tag::EDNR:
+            return {40, nullptr, LightSkyBlue};
+        case tag::EReso:
+            return {42, nullptr, colour::Yellow};
+        case tag::ELTop:
+            return {36, nullptr, PaleGreen};
+        case tag::ESpan:
+            return {36, nullptr, PaleGreen};
+        case tag::ERefresh:
+            return {40, nullptr, PaleGreen};
+        case tag::ETime:
+            return {36, nullptr, colour::Yellow};
+        case tag::ESigB:
+            return {36, nullptr, colour::Yellow};
+        case tag::ESpecB:
+            return {36, nullptr, Pink};
+        case tag::EGridB:
+            return {36, nullptr, GreenYellow};
+        case tag::ENBP:
+            return {40, nullptr, GreenYellow};
+        case tag::ENBD:
+            return {40, nullptr, GreenYellow};
+        case tag::EHold:
+            return {40, nullptr, LemonChiffon};
+        case tag::EAttack:
+            return {40, nullptr, LemonChiffon};
+        case tag::EFreq2:
+            return {72, nullptr, MediumSpringGreen};
+        case tag::EResoD:
+            return {42, nullptr, colour::Yellow};
+        case tag::ELBot:
+            return {36, nullptr, PaleGreen};
+        case tag::EStepsRX:
+            return {44, "Courier New", PaleGreen};
         case tag::Panel4:
         case tag::Panel5:
         case tag::Panel6:
         case tag::Panel7:
-        case tag::S_Pitch: return {20, nullptr, colour::Yellow};  // the frequency field's family
-        default: return {};
+        case tag::S_Pitch:
+            return {20, nullptr, colour::Yellow};  // the frequency field's family
+        default:
+            return {};
     }
 }
 

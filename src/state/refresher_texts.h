@@ -22,10 +22,10 @@ inline constexpr int kFirstScaleTag = tag::Panel4;
 
 // What one value field shows. The selected field is drawn black on a fill of its own text colour.
 struct FieldLook {
-    QString text;         // the value as it reads on screen; empty = the field stays blank
-    QString unit;         // resolution fields only: the unit, drawn at the right edge
-    int unitInset = 0;    // resolution fields only: how much further left (pixels) the number's right edge is
-    bool centred = false; // the demodulator name is centred instead of right-aligned
+    QString text;       // the value as it reads on screen; empty = the field stays blank
+    QString unit;       // resolution fields only: the unit, drawn at the right edge
+    int unitInset = 0;  // resolution fields only: how much further left (pixels) the number's right edge is
+    bool centred = false;     // the demodulator name is centred instead of right-aligned
     uint32_t color = 0;       // text colour (0xAARRGGBB)
     uint32_t background = 0;  // fill behind the text; 0 = transparent
 
@@ -49,7 +49,7 @@ namespace kv {
 
 // Font and text colour of a field, as the main form gives them.
 struct FieldStyle {
-    int pointSize = 0;     // 0: no value field at this Tag
+    int pointSize = 0;             // 0: no value field at this Tag
     const char* family = nullptr;  // nullptr: the form's default family
     uint32_t color = 0;
 };

@@ -1,0 +1,84 @@
+// Items of the report block that open and close the dialog pages, move the device's selection, identify
+// the device, step the knob, and the relay of a report to the loop antenna.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "state/main_screen_model.h"
+#include "state/page_item_handler.h"
+#include "state/page_reports_table.h"
+#include "state/receiver_state.h"
+
+namespace kv {
+
+// What the reports change outside the receiver state and the model. Every hook may be left empty.
+struct PageReportHooks {
+    // Main-form controls: false disables every control placed directly on the main form except B_OFF,
+    // SBLSP and SBKH and leaves the knob S_Geber usable; true enables every one of them.
+    std::function<void(bool enabled)> setMainControlsEnabled;
+    std::function<void(bool enabled)> setRecorderKeyEnabled;           // B_Recorder
+    std::function<void(int tag, bool focused)> setFieldFocus;          // focus on / off a main-screen field
+    std::function<void(int tag, const QString& style)> setFieldStyle;  // style of a main-screen field
+    std::function<void(bool visible)> setSyncSidebandVisible;          // LSYNCSB
+    // Loop-antenna dialog: fills of the pointer end (S_Pitch) and the opposite end (S_Pitch1).
+    std::function<void(uint32_t pitch, uint32_t pitch1)> setAntennaDialFills;
+    std::function<void(const QString& text)> setDeviceLine;  // LWLANDevice
+    std::function<bool()> updateDialogVisible;
+    // Adds an angle (radians) to the knob's drawn angle and to the last touch angle.
+    std::function<void(double radians)> turnKnob;
+    // Maps a path on the unit's drives ("C:\ZELKO\Start.bat") to a real file.
+    std::function<std::optional<std::filesystem::path>(std::string_view dosPath)> mapPath;
+    // Sends one datagram to the loop antenna; false when the send failed.
+    std::function<bool(const uint8_t* data, size_t size)> sendToAntenna;
+};
+
+class PageReports : public PageItemHandler {
+  public:
+    PageReports(TReceiverState& state, MainScreenModel& model, const PageTable& pages, PageReportHooks hooks);
+
+    int handleItem(uint32_t item, WordView following, bool& redrawWanted) override;
+
+    // The loop-antenna relay item (0xF5 with bytes 2-3 = 0x0010): sends 0x0D 0xB2 x, x the low byte of the
+    // value word while the antenna is on, else 0. Returns 1 (value words used), kEndWalk when the value
+    // word is missing, kFailed when the send failed.
+    int relayToAntenna(WordView following);
+
+    void pageOpen(int page);
+    void pageClose(int page);
+    void selection(uint32_t item, bool& redrawWanted);
+    void identification(uint32_t item, uint32_t value);
+    void knobStep(int8_t steps, bool& redrawWanted);
+
+    void setHooks(PageReportHooks hooks) { hooks_ = std::move(hooks); }
+
+  private:
+    void selectOnMainScreen(int f, bool& redrawWanted);
+    void setAntennaSelected(bool selected);
+    void focusSelected(bool focused);
+
+    TReceiverState& state_;
+    MainScreenModel& model_;
+    const PageTable& pages_;
+    PageReportHooks hooks_;
+};
+
+// Whether an edit with this Tag sits directly on the main form (the value fields and the file field).
+bool isMainFormEdit(int tag);
+
+// The program version shown in the device line, from the first line of the start file (nothing when the
+// file could not be read).
+QString programVersionText(const std::optional<QString>& firstLine);
+// The serial number part of the device line: " SN" and at least three digits.
+QString serialText(uint16_t serial);
+// The whole device line.
+QString deviceLineText(uint8_t bridgeVersion, uint16_t serial, uint32_t value, const QString& version);
+// The first line of a text file without its line end, reading at most `limit` bytes; nothing when the file
+// cannot be opened or is empty.
+std::optional<QString> readFirstLine(const std::filesystem::path& file, size_t limit = 4096);
+
+}  // namespace kv
