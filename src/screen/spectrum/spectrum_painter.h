@@ -1,0 +1,41 @@
+// Pixel composition of the spectrum panel (Panel2) and the waterfall panel (Panel3), straight into a
+// 1026 x 322 RGB32 image: column fills instead of path fills, so a repaint costs well under a
+// millisecond.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+
+#include "screen/spectrum/spectrum_grid.h"
+#include "screen/spectrum/spectrum_renderer.h"
+#include "state/receiver_state.h"
+
+namespace kv {
+
+namespace panel_colour {
+inline constexpr uint32_t kFrame = 0xFFFFFF00u;      // yellow frames, grid, inside outline
+inline constexpr uint32_t kOutside = 0xFFFFC0CBu;    // pink outline outside the passband
+inline constexpr uint32_t kInside = 0xFFFFFF00u;     // yellow outline inside the passband
+inline constexpr uint32_t kEdges = 0xFFFF0000u;      // red passband and notch edges
+inline constexpr uint32_t kNotch = 0xFF4169E1u;      // royal blue notch fill
+inline constexpr uint32_t kThreshold = 0xFF0000FFu;  // blue RF threshold line
+inline constexpr uint32_t kAgc = 0xFFFF00FFu;        // magenta AGC line
+inline constexpr uint32_t kGradientTop = 0xFF001967u;
+inline constexpr uint32_t kBlack = 0xFF000000u;
+}  // namespace panel_colour
+
+// Colour of the spectrum panel's background at pixel row y (vertical gradient, black at the bottom).
+uint32_t spectrumBackground(int y);
+// Opacity in percent (0 .. 100, larger values count as 100) as an alpha of 0 .. 255.
+int opacityAlpha(int percent);
+// colour over dst at alpha 0 .. 255, both 0xFFrrggbb.
+uint32_t blendPixel(uint32_t colour, uint32_t dst, int alpha);
+
+// Draws the whole spectrum panel: gradient, frame, outlines, grid, passband and notch edges, notch fill,
+// threshold and AGC lines. `image` is made 1026 x 322 RGB32 if it is not.
+void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+                        const TReceiverState& state);
+// Draws the waterfall panel: black, the yellow frame and the 320 rows of the waterfall at (1, 1).
+void paintWaterfallPanel(QImage& image, const WaterfallRing& ring);
+
+}  // namespace kv

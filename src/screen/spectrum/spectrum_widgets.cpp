@@ -1,0 +1,64 @@
+#include "screen/spectrum/spectrum_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "screen/spectrum/spectrum_model.h"
+#include "screen/spectrum/spectrum_painter.h"
+
+namespace kv {
+
+namespace {
+constexpr int kStripHeight = 8;
+
+void setupPanel(QWidget* w) {
+    w->setFixedSize(kPanelWidth, kPanelHeight);
+    w->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
+}
+}  // namespace
+
+SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setupPanel(this);
+    connect(&model_, &SpectrumModel::spectrumRepaintWanted, this, qOverload<>(&QWidget::update));
+}
+
+void SpectrumPanel::paintEvent(QPaintEvent*) {
+    model_.paintSpectrum(image_);
+    QPainter(this).drawImage(0, 0, image_);
+}
+
+void SpectrumPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }
+void SpectrumPanel::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position(), e->buttons()); }
+
+WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setupPanel(this);
+    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this, qOverload<>(&QWidget::update));
+}
+
+void WaterfallPanel::paintEvent(QPaintEvent*) {
+    model_.paintWaterfall(image_);
+    QPainter(this).drawImage(0, 0, image_);
+}
+
+void WaterfallPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }
+void WaterfallPanel::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position(), e->buttons()); }
+
+TickStrip::TickStrip(SpectrumModel& model, Kind kind, QWidget* parent)
+    : QWidget(parent), model_(model), kind_(kind) {
+    setFixedSize(kPanelWidth, kStripHeight);
+    connect(&model_, &SpectrumModel::gridRebuilt, this, qOverload<>(&QWidget::update));
+}
+
+void TickStrip::paintEvent(QPaintEvent*) {
+    // Ticks from y 0.5 to 7.5 at each x: the pixel column floor(x), all eight rows. No background.
+    QPainter p(this);
+    const auto& ticks = kind_ == Kind::Top ? model_.grid().topTicks() : model_.grid().midTicks();
+    for (float x : ticks) {
+        const float px = std::floor(x);
+        if (px >= 0.0f && px < float(kPanelWidth))
+            p.fillRect(QRect(int(px), 0, 1, kStripHeight), QColor(0xFFFF00));
+    }
+}
+
+}  // namespace kv

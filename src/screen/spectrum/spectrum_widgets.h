@@ -1,0 +1,67 @@
+// The widgets the main form hosts: Panel2 (spectrum), Panel3 (waterfall), 1026 x 322 each, and the tick
+// strips Rxgrid1 (above the spectrum), Rxgrid2 and Rxgrid3 (between the panels and below the waterfall),
+// 1026 x 8 each. They only paint what the model computed and pass touches on.
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+
+namespace kv {
+
+class SpectrumModel;
+
+class SpectrumPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SpectrumPanel(SpectrumModel& model, QWidget* parent = nullptr);
+
+  signals:
+    // Panel coordinates; the form's touch handlers (Panel2MouseDown / Panel2MouseMove) take them.
+    void pressed(QPointF pos, Qt::MouseButtons buttons);
+    void moved(QPointF pos, Qt::MouseButtons buttons);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+  private:
+    SpectrumModel& model_;
+    QImage image_;
+};
+
+class WaterfallPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit WaterfallPanel(SpectrumModel& model, QWidget* parent = nullptr);
+
+  signals:
+    void pressed(QPointF pos, Qt::MouseButtons buttons);
+    void moved(QPointF pos, Qt::MouseButtons buttons);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+  private:
+    SpectrumModel& model_;
+    QImage image_;
+};
+
+class TickStrip : public QWidget {
+    Q_OBJECT
+  public:
+    enum class Kind { Top, Middle };  // Rxgrid1; Rxgrid2 and Rxgrid3
+    TickStrip(SpectrumModel& model, Kind kind, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    SpectrumModel& model_;
+    Kind kind_;
+};
+
+}  // namespace kv

@@ -1,0 +1,29 @@
+#include "screen/spectrum/waterfall_ring.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+constexpr uint32_t kBlack = 0xFF000000u;
+}
+
+WaterfallRing::WaterfallRing() : image_(kWidth, 2 * kRows, QImage::Format_RGB32) { image_.fill(kBlack); }
+
+uint32_t* WaterfallRing::beginRow() {
+    head_ = (head_ + kRows - 1) % kRows;
+    auto* p = reinterpret_cast<uint32_t*>(image_.scanLine(head_));
+    std::fill_n(p, kWidth, kBlack);
+    return p;
+}
+
+void WaterfallRing::commitRow() {
+    std::memcpy(image_.scanLine(head_ + kRows), image_.constScanLine(head_), size_t(kWidth) * 4);
+}
+
+const uint32_t* WaterfallRing::row(int r) const {
+    return reinterpret_cast<const uint32_t*>(image_.constScanLine(head_ + std::clamp(r, 0, kRows - 1)));
+}
+
+}  // namespace kv
