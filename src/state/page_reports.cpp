@@ -127,12 +127,9 @@ int PageReports::handleItem(uint32_t item, WordView following, bool& redrawWante
     }
 }
 
-int PageReports::relayToAntenna(WordView following) {
-    if (following.empty()) return kEndWalk;
-    const uint8_t x = model_.AntennaOn ? uint8_t(following[0] & 0xFF) : 0;
+bool PageReports::sendAntennaRelay(uint8_t x) {
     const uint8_t datagram[3] = {kAntennaGroup, kAntennaSet, x};
-    if (hooks_.sendToAntenna && !hooks_.sendToAntenna(datagram, sizeof datagram)) return kFailed;
-    return 1;
+    return !hooks_.sendToAntenna || hooks_.sendToAntenna(datagram, sizeof datagram);
 }
 
 void PageReports::setAntennaSelected(bool selected) {

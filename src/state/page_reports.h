@@ -43,10 +43,9 @@ class PageReports : public PageItemHandler {
 
     int handleItem(uint32_t item, WordView following, bool& redrawWanted) override;
 
-    // The loop-antenna relay item (0xF5 with bytes 2-3 = 0x0010): sends 0x0D 0xB2 x, x the low byte of the
-    // value word while the antenna is on, else 0. Returns 1 (value words used), kEndWalk when the value
-    // word is missing, kFailed when the send failed.
-    int relayToAntenna(WordView following);
+    // Relays a report to the loop antenna: sends the datagram 0x0D 0xB2 x. The item walk decides x (the
+    // low byte of the value word while the antenna is on, else 0). False when the send failed.
+    bool sendAntennaRelay(uint8_t x);
 
     void pageOpen(int page);
     void pageClose(int page);

@@ -88,7 +88,7 @@ QString demodulatorName(int demodulator) {
 
 uint32_t demodulatorColour(int demodulator) { return demodulator >= 7 ? colour::Yellow : colour::LightPink; }
 
-FieldLook composeFieldLook(int tag, int mark, const TReceiverState& s, const NumberFormat& fmt) {
+FieldLook composeFieldText(int tag, int mark, const TReceiverState& s, const NumberFormat& fmt) {
     const bool fine = mark == kMarkFine;
     FieldLook f;
     switch (tag) {
