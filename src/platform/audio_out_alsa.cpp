@@ -1,8 +1,11 @@
 #include "platform/audio_out_alsa.h"
 
 #include <alsa/asoundlib.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <cerrno>
 
 namespace kv {
@@ -26,7 +29,11 @@ AlsaAudioOut::AlsaAudioOut(std::string pcmName) : name_(std::move(pcmName)) {
     queue_.resize(kInitialCapacity);
 }
 
-AlsaAudioOut::~AlsaAudioOut() { close(); }
+AlsaAudioOut::~AlsaAudioOut() {
+    close();
+    context_.reset();  // the notifier goes before its descriptor
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 AudioOpenResult AlsaAudioOut::mapOpenError(int alsaError, bool configuring) {
     switch (-alsaError) {
@@ -109,9 +116,19 @@ AudioOpenResult AlsaAudioOut::open(AudioNotify notify) {
         return result;
     }
 
+    if (!context_) {
+        wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (wakeFd_ < 0) {
+            snd_pcm_close(pcm);
+            return AudioOpenResult::NoMem;
+        }
+        context_ = std::make_unique<QObject>();
+        auto* notifier = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, context_.get());
+        QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [this] { deliverDone(); });
+    }
     pcm_ = pcm;
     notify_ = std::move(notify);
-    if (!context_) context_ = std::make_unique<QObject>();
+    done_.reserve(kInitialCapacity);
     head_ = count_ = 0;
     stop_ = false;
     paused_ = false;
@@ -199,18 +216,29 @@ void AlsaAudioOut::close() {
     QMetaObject::invokeMethod(
         context_.get(),
         [this] {
+            deliverDone();  // buffers returned at close come first
             if (notify_.closed) notify_.closed();
         },
         Qt::QueuedConnection);
 }
 
 void AlsaAudioOut::postDone(int buffer) {
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this, buffer] {
-            if (notify_.done) notify_.done(buffer);
-        },
-        Qt::QueuedConnection);
+    done_.push_back(buffer);
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void AlsaAudioOut::deliverDone() {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    std::vector<int> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(done_);
+        done_.reserve(kInitialCapacity);
+    }
+    for (int buffer : batch)
+        if (notify_.done) notify_.done(buffer);  // may write more buffers
 }
 
 void AlsaAudioOut::run() {

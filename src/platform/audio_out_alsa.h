@@ -1,7 +1,8 @@
 // Sound output through ALSA. A worker thread writes the queued buffers to the PCM (S16_LE, 2 channels,
 // 40960 Hz or the nearest rate the device takes) and reports each one done in the thread that opened the
-// output, through a queued Qt call. The PCM has no volume control of its own, so the worker scales the
-// samples by the volume set.
+// output: the worker puts the buffer number in a locked list and rings an eventfd that a QSocketNotifier of
+// the opening thread watches (so the hand-over is a plain mutex, visible to the thread checkers). The PCM has
+// no volume control of its own, so the worker scales the samples by the volume set.
 #pragma once
 
 #include <atomic>
@@ -49,13 +50,15 @@ class AlsaAudioOut final : public AudioOut {
     AudioOpenResult configure(snd_pcm_t* pcm, bool exactRate);
     void run();
     void playItem(const Item& item);
-    void postDone(int buffer);
+    void postDone(int buffer);  // worker, with mutex_ held
+    void deliverDone();         // opening thread
     void push(const Item& item);
     Item pop();
 
     std::string name_;
     AudioNotify notify_;
     std::unique_ptr<QObject> context_;  // receiver of the notifications, lives in the opening thread
+    int wakeFd_ = -1;                   // eventfd rung by the worker when buffers are done
     snd_pcm_t* pcm_ = nullptr;
     unsigned rate_ = 0;
     bool canPause_ = false;
@@ -68,6 +71,7 @@ class AlsaAudioOut final : public AudioOut {
     std::vector<Item> queue_;  // circular; grows only when more than its capacity is pending
     size_t head_ = 0;
     size_t count_ = 0;
+    std::vector<int> done_;  // buffers played and not yet reported, in order
     // Flags set by the opening thread; the worker also reads them while it writes, without the lock.
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
