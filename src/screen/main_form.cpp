@@ -1,0 +1,321 @@
+#include "screen/main_form.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+
+#include "platform/battery.h"
+#include "state/main_screen_model.h"
+
+namespace kv {
+
+using layout::Kind;
+using layout::Place;
+
+namespace {
+
+constexpr int kBatteryTickMs = 1111;
+constexpr int kTouchLockPauseMs = 3000;
+
+// The named styles of the form: "Button1Style1" for keys, and the looks of sliders and bars.
+constexpr const char* kCanvasStyle =
+    "QWidget#Canvas { background: black; }"
+    "QPushButton { color: white; border: 2px solid #7A7A7A; border-radius: 8px;"
+    "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5A5A5A, stop:1 #262626); }"
+    "QPushButton:pressed, QPushButton:checked { border-color: #00BFFF;"
+    "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1E5A8C, stop:1 #0A2A46); }"
+    "QPushButton:disabled { color: #808080; }"
+    "QScrollBar:horizontal { background: #202020; border: 1px solid #606060; height: 80px; margin: 0; }"
+    "QScrollBar::handle:horizontal { background: #B0B0B0; border-radius: 6px; min-width: 40px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+    "QSlider::groove:vertical { background: #404040; width: 6px; border-radius: 3px; }"
+    "QSlider::handle:vertical { background: #D0D0D0; height: 24px; margin: 0 -8px; border-radius: 4px; }"
+    "QProgressBar { background: #202020; border: 1px solid #606060; }"
+    "QProgressBar::chunk { background: #00C000; }";
+
+QString colourStyle(QColor c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
+
+QFont pixelFont(int px, bool bold = false) {
+    QFont f;
+    f.setPixelSize(px > 0 ? px : 20);
+    f.setBold(bold);
+    return f;
+}
+
+Qt::Alignment alignmentOf(layout::Align a) {
+    switch (a) {
+        case layout::Align::Centre: return Qt::AlignCenter;
+        case layout::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// Key captions that wrap are shown on two lines; the caption itself keeps its single-line text.
+QString keyFace(const Place& p) {
+    QString caption = QString::fromUtf8(p.text);
+    if (p.flags & layout::kWordWrap) caption.replace(' ', '\n');
+    return caption;
+}
+
+// The layout's own view: scales the 1920 x 1200 scene uniformly into whatever size it is given.
+class ScaledView : public QGraphicsView {
+public:
+    using QGraphicsView::QGraphicsView;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QGraphicsView::resizeEvent(event);
+        fitInView(sceneRect(), Qt::KeepAspectRatio);
+    }
+};
+
+}  // namespace
+
+TFMain::TFMain(QWidget* parent) : QWidget(parent) {
+    setObjectName("FMain");
+    setWindowTitle("kVestra");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    canvas_ = new QWidget(this);
+    canvas_->setObjectName("Canvas");
+    canvas_->setFixedSize(layout::kFormWidth, layout::kFormHeight);
+    canvas_->setAttribute(Qt::WA_StyledBackground);
+    canvas_->setStyleSheet(kCanvasStyle);
+    buildControls();
+    bindMembers();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(kBatteryTickMs);
+    connect(Timer1, &QTimer::timeout, this, &TFMain::updateBatteryGauge);
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(kTouchLockPauseMs);
+}
+
+TFMain::~TFMain() = default;
+
+QWidget* TFMain::makeControl(const Place& p) {
+    QWidget* w = nullptr;
+    switch (p.kind) {
+        case Kind::Field: {
+            auto* f = new ValueField(p, canvas_);
+            connect(f, &ValueField::painted, this, [this, f] {
+                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize) onFieldPainted(f->tag());
+            });
+            w = f;
+            break;
+        }
+        case Kind::Key: {
+            auto* b = new QPushButton(keyFace(p), canvas_);
+            b->setFont(pixelFont(p.fontPx, p.flags & layout::kBold));
+            if (p.colour) b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(argb(p.colour).name()));
+            b->setCheckable(p.flags & layout::kStaysPressed);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setProperty("Caption", QString::fromUtf8(p.text));
+            w = b;
+            break;
+        }
+        case Kind::Label: {
+            auto* l = new QLabel(QString::fromUtf8(p.text), canvas_);
+            l->setFont(pixelFont(p.fontPx, p.flags & layout::kBold));
+            l->setStyleSheet(colourStyle(argb(p.colour)));
+            l->setAlignment(alignmentOf(p.align));
+            l->setWordWrap(p.flags & layout::kWordWrap);
+            w = l;
+            break;
+        }
+        case Kind::ScrollBar: {
+            auto* s = new QScrollBar(Qt::Horizontal, canvas_);
+            s->setRange(p.min, p.max);
+            s->setPageStep(45);
+            s->setValue(p.value);
+            // The design small-change step is 0: the first change notification after start is ignored.
+            s->setSingleStep(0);
+            s->setFocusPolicy(Qt::NoFocus);
+            w = s;
+            break;
+        }
+        case Kind::TrackBar: {
+            auto* s = new QSlider(Qt::Vertical, canvas_);
+            s->setRange(p.min, p.max);
+            s->setValue(p.value);
+            s->setFocusPolicy(Qt::NoFocus);
+            w = s;
+            break;
+        }
+        case Kind::ProgressBar: {
+            auto* b = new QProgressBar(canvas_);
+            b->setOrientation(p.h > p.w ? Qt::Vertical : Qt::Horizontal);
+            b->setRange(p.min, p.max);
+            b->setValue(p.value);
+            b->setTextVisible(false);
+            w = b;
+            break;
+        }
+        default:
+            w = new ShapeWidget(p, canvas_);
+            if (p.tag >= 0 && p.tag < kControlByTagSize && p.kind == Kind::Panel) {
+                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this, [this, tag = p.tag] {
+                    if (onFieldPainted) onFieldPainted(tag);
+                });
+            }
+            break;
+    }
+    w->setObjectName(p.name);
+    w->setProperty("Tag", p.tag);
+    w->setGeometry(p.x, p.y, p.w, p.h);
+    if (p.flags & layout::kNoHit) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (p.flags & layout::kDisabled) w->setEnabled(false);
+    if (p.flags & layout::kHidden) w->hide();
+    return w;
+}
+
+void TFMain::buildControls() {
+    for (const Place& p : layout::mainLayout()) makeControl(p);
+}
+
+void TFMain::fillControlByTag() {
+    ControlByTag.fill(nullptr);
+    // Step 3: every value field, indexed by its Tag when that is at most 37 (E_File, Tag 38, is not).
+    for (QObject* child : canvas_->children()) {
+        auto* field = qobject_cast<ValueField*>(child);
+        if (field && field->tag() >= 0 && field->tag() < kControlByTagSize) ControlByTag[size_t(field->tag())] = field;
+    }
+    // Step 4: the grip dot and the four scale panels.
+    for (QWidget* w : {S_Pitch, Panel4, Panel5, Panel6, Panel7}) {
+        const int tag = w->property("Tag").toInt();
+        ControlByTag[size_t(tag)] = w;
+    }
+}
+
+bool TFMain::replaceControl(const char* name, QWidget* replacement) {
+    const Place* p = layout::findPlace(name);
+    QWidget* old = canvas_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (!p || !old || !replacement) return false;
+    replacement->setParent(canvas_);
+    replacement->setObjectName(p->name);
+    replacement->setProperty("Tag", p->tag);
+    replacement->setGeometry(p->x, p->y, p->w, p->h);
+    replacement->stackUnder(old);
+    replacement->setVisible(old->isVisibleTo(canvas_));
+    for (QWidget*& slot : ControlByTag) {
+        if (slot == old) slot = replacement;
+    }
+    delete old;
+    bindMembers();
+    return true;
+}
+
+void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
+    model.forEachChanged(seen, [this](const char* name, ControlState& s) {
+        QWidget* w = canvas_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        if (!w) return;  // a control of a dialog, not of this form
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(s.Text);
+            if (s.Color) l->setStyleSheet(colourStyle(argb(s.Color)));
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            if (!s.Text.isEmpty()) b->setText(s.Text);
+            b->setCheckable(s.StaysPressed || s.Pressed || b->isCheckable());
+            b->setChecked(s.Pressed);
+        } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+            bar->setValue(std::clamp(int(s.Value), bar->minimum(), bar->maximum()));
+        } else if (auto* sb = qobject_cast<QScrollBar*>(w)) {
+            if (sb->value() != int(s.Value)) {
+                if (s.EchoMark) sb->setSingleStep(0);  // marker first, then the value
+                sb->setValue(int(s.Value));
+            }
+        } else if (auto* tb = qobject_cast<QSlider*>(w)) {
+            if (tb->value() != int(s.Value)) {
+                tb->setValue(int(s.Value));
+                if (s.EchoMark) tb->setTracking(false);  // the value first, then the marker
+            }
+        } else if (auto* f = qobject_cast<ValueField*>(w)) {
+            if (s.Color) f->setColours(argb(s.Color), f->background());
+        } else if (auto* shape = qobject_cast<ShapeWidget*>(w)) {
+            if (s.Fill) shape->setFill(argb(s.Fill));
+            shape->update();
+        } else {
+            w->update();  // a painter of its own (meter, marker) repaints from the state
+        }
+        w->setVisible(s.Visible);
+        w->setEnabled(s.Enabled);
+    });
+    seen = model.Revision;
+}
+
+void TFMain::updateBatteryGauge() {
+    if (!battery_) return;
+    const BatteryStatus b = battery_->read();
+    if (!b.present) {
+        LBatt->setStyleSheet(colourStyle(QColor(0x00, 0xFF, 0xFF)));
+        LBatt->setText("n/a");
+        return;
+    }
+    LBatt->setStyleSheet(colourStyle(b.charging ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00)));
+    LBatt->setText(QString::number(b.percent) + "%");
+    PBat->setValue(std::clamp(b.percent, PBat->minimum(), PBat->maximum()));
+}
+
+void TFMain::showAs(Display display) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(layout::kFormWidth, layout::kFormHeight);
+    const bool nativeSize = screenSize == QSize(layout::kFormWidth, layout::kFormHeight);
+    if (display == Display::Windowed || !nativeSize) {
+        // Scaled: the canvas lives in a scene and the view maps input back onto it.
+        auto* scene = new QGraphicsScene(this);
+        scene->setSceneRect(0, 0, layout::kFormWidth, layout::kFormHeight);
+        scene->setBackgroundBrush(Qt::black);
+        canvas_->setParent(nullptr);
+        scene->addWidget(canvas_);
+        view_ = new ScaledView(scene, this);
+        view_->setObjectName("View");
+        view_->setFrameShape(QFrame::NoFrame);
+        view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view_->setBackgroundBrush(Qt::black);
+        view_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                              QPainter::SmoothPixmapTransform);
+        view_->setGeometry(rect());
+        view_->show();
+    } else {
+        canvas_->move(0, 0);
+    }
+    if (display == Display::Windowed) {
+        const QSize start = screen ? (screen->availableGeometry().size() * 0.8) : QSize(1280, 800);
+        const double s = std::min(double(start.width()) / layout::kFormWidth, double(start.height()) / layout::kFormHeight);
+        resize(int(layout::kFormWidth * s), int(layout::kFormHeight * s));
+        show();
+    } else {
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+        showFullScreen();
+    }
+    rescale();
+}
+
+void TFMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (view_) view_->setGeometry(rect());
+    rescale();
+}
+
+void TFMain::rescale() {
+    scale_ = std::min(double(width()) / layout::kFormWidth, double(height()) / layout::kFormHeight);
+    if (!view_) scale_ = 1.0;
+}
+
+}  // namespace kv

@@ -1,0 +1,150 @@
+#include "screen/main_form_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kv {
+
+QColor argb(uint32_t value) { return QColor::fromRgba(value); }
+
+ValueField::ValueField(const layout::Place& place, QWidget* parent)
+    : QWidget(parent),
+      tag_(place.tag),
+      maxLength_(place.maxLength),
+      centred_(place.align == layout::Align::Centre),
+      colour_(argb(place.colour)) {
+    setObjectName(place.name);
+    setProperty("Tag", place.tag);
+    QFont f = font();
+    if (place.flags & layout::kMonospace) {
+        f.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono", "monospace"});
+        f.setStyleHint(QFont::Monospace);
+    }
+    f.setPixelSize(place.fontPx);
+    setFont(f);
+    setCursor(Qt::ArrowCursor);
+    setContextMenuPolicy(Qt::PreventContextMenu);  // a long tap opens nothing
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ValueField::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void ValueField::setUnit(const QString& unit, int unitInset) {
+    if (unit == unit_ && unitInset == unitInset_) return;
+    unit_ = unit;
+    unitInset_ = unitInset;
+    update();
+}
+
+void ValueField::setCentred(bool centred) {
+    if (centred == centred_) return;
+    centred_ = centred;
+    update();
+}
+
+void ValueField::setColours(QColor text, QColor background) {
+    if (text == colour_ && background == background_) return;
+    colour_ = text;
+    background_ = background;
+    update();
+}
+
+QRect ValueField::textRect() const { return QRect(QPoint(2, 2), QPoint(width() - 7, height() - 3)); }
+
+void ValueField::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The field's own look: a dark box with a grey rim.
+    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+    p.setBrush(QColor(0x10, 0x10, 0x10));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const QRect inner(QPoint(2, 2), QPoint(width() - 3, height() - 3));
+    if (background_.alpha() != 0) p.fillRect(inner, background_);
+    p.setPen(colour_);
+    QRect r = textRect();
+    if (!unit_.isEmpty()) {
+        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, unit_);
+        r.setRight(r.right() - unitInset_);
+    }
+    const Qt::Alignment h = centred_ ? Qt::AlignHCenter : Qt::AlignRight;
+    p.drawText(r, h | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+    emit painted();
+}
+
+void ValueField::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit touched();
+    event->accept();
+}
+
+void ValueField::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit doubleTapped();
+    event->accept();
+}
+
+ShapeWidget::ShapeWidget(const layout::Place& place, QWidget* parent)
+    : QWidget(parent),
+      kind_(place.kind),
+      tag_(place.tag),
+      fill_(place.fill ? argb(place.fill) : QColor(Qt::transparent)),
+      fill2_(place.fill2 ? argb(place.fill2) : fill_),
+      stroke_(place.colour ? argb(place.colour) : QColor(Qt::transparent)),
+      strokeWidth_(place.strokeWidth),
+      gradient_(place.flags & layout::kGradient) {
+    setObjectName(place.name);
+    setProperty("Tag", place.tag);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ShapeWidget::setFill(QColor fill) {
+    fill_ = fill;
+    if (!gradient_) fill2_ = fill;
+    update();
+}
+
+void ShapeWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal half = strokeWidth_ / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    QPen pen = strokeWidth_ > 0 && stroke_.alpha() ? QPen(stroke_, strokeWidth_) : QPen(Qt::NoPen);
+    pen.setJoinStyle(Qt::RoundJoin);
+    switch (kind_) {
+        case layout::Kind::Line:
+            p.fillRect(QRect(0, 0, width(), std::max(1, strokeWidth_)), stroke_);
+            break;
+        case layout::Kind::Circle: {
+            QRadialGradient g(box.center(), box.width() / 2);
+            g.setColorAt(0, fill_);
+            g.setColorAt(1, fill2_);
+            p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+            p.setBrush(gradient_ ? QBrush(g) : QBrush(fill_));
+            p.drawEllipse(box);
+            break;
+        }
+        case layout::Kind::Rect: {
+            QLinearGradient g(0, height(), 0, 0);  // from the bottom edge up
+            g.setColorAt(0, fill_);
+            g.setColorAt(1, fill2_);
+            p.setPen(pen);
+            p.setBrush(gradient_ ? QBrush(g) : QBrush(fill_));
+            p.drawRect(box);
+            break;
+        }
+        default:
+            break;  // invisible surfaces
+    }
+    emit painted();
+}
+
+void ShapeWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit clicked();
+    event->accept();
+}
+
+}  // namespace kv

@@ -1,0 +1,85 @@
+// The small widgets the main form is made of: the read-only value field that paints the text it is given,
+// and a shape (rectangle, circle, line) drawn from its layout row.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include "screen/main_layout.h"
+
+namespace kv {
+
+// A value field: shows the text the display refresher last composed for it. It never edits a value; a
+// touch and a double tap are reported so the form can send the selection record or open a choice panel.
+class ValueField : public QWidget {
+    Q_OBJECT
+public:
+    ValueField(const layout::Place& place, QWidget* parent);
+
+    int tag() const { return tag_; }
+    int maxLength() const { return maxLength_; }
+
+    // What the field shows: `text` in `colour`, on `background` (0: transparent), right-aligned unless
+    // centred; `unit` (may be empty) at the right edge with the number `unitInset` pixels further left.
+    void setText(const QString& text);
+    void setUnit(const QString& unit, int unitInset);
+    void setCentred(bool centred);
+    void setColours(QColor text, QColor background);
+    QString text() const { return text_; }
+    QColor textColour() const { return colour_; }
+    QColor background() const { return background_; }
+    bool centred() const { return centred_; }
+
+    // The rectangle the text is drawn in (bounds shrunk by 2, right edge 4 further in).
+    QRect textRect() const;
+
+signals:
+    void touched();
+    void doubleTapped();
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int tag_;
+    int maxLength_;
+    QString text_, unit_;
+    int unitInset_ = 0;
+    bool centred_ = false;
+    QColor colour_;
+    QColor background_ = Qt::transparent;
+};
+
+// A rectangle, circle, line or invisible surface drawn from its layout row. Placeholders for the drawing
+// surfaces (spectrum, waterfall, scales, knob) use it until their own painters replace them.
+class ShapeWidget : public QWidget {
+    Q_OBJECT
+public:
+    ShapeWidget(const layout::Place& place, QWidget* parent);
+    int tag() const { return tag_; }
+    void setFill(QColor fill);
+    QColor fill() const { return fill_; }
+
+signals:
+    void clicked();
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    layout::Kind kind_;
+    int tag_;
+    QColor fill_, fill2_, stroke_;
+    int strokeWidth_;
+    bool gradient_;
+};
+
+QColor argb(uint32_t value);
+
+}  // namespace kv

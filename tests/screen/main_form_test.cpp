@@ -1,0 +1,180 @@
+#include "screen/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "platform/battery.h"
+#include "state/main_screen_model.h"
+
+namespace kv {
+namespace {
+
+TEST(MainForm, ControlByTagHoldsTheRefreshableControls) {
+    TFMain form;
+    form.fillControlByTag();
+    const std::map<int, QWidget*> expected = {
+        {0, form.EFreq1},   {1, form.EDemod},   {2, form.EBW},      {3, form.EShift},   {4, form.ENotchW},
+        {5, form.ENotchP},  {6, form.EAGCL},    {7, form.EThresh},  {8, form.EDNR},     {9, form.EReso},
+        {10, form.ELTop},   {11, form.ESpan},   {12, form.ERefresh}, {13, form.ETime},  {14, form.ESigB},
+        {15, form.ESpecB},  {16, form.EGridB},  {17, form.ENBP},    {18, form.ENBD},    {22, form.EHold},
+        {23, form.EAttack}, {24, form.EFreq2},  {30, form.EResoD},  {31, form.ELBot},   {32, form.EStepsRX},
+        {33, form.Panel4},  {34, form.Panel5},  {35, form.Panel6},  {36, form.Panel7},  {37, form.S_Pitch}};
+    for (int tag = 0; tag < kControlByTagSize; ++tag) {
+        SCOPED_TRACE(tag);
+        const auto it = expected.find(tag);
+        if (it == expected.end()) {
+            EXPECT_EQ(form.ControlByTag[size_t(tag)], nullptr);  // 19, 20, 21, 25..29
+        } else {
+            ASSERT_NE(it->second, nullptr);
+            EXPECT_EQ(form.ControlByTag[size_t(tag)], it->second);
+            EXPECT_EQ(it->second->property("Tag").toInt(), tag);
+        }
+    }
+    // E_File (Tag 38) is a field too, but not indexed.
+    EXPECT_EQ(form.E_File->tag(), 38);
+}
+
+TEST(MainForm, MembersAreTheNamedControlsInTheirPlaces) {
+    TFMain form;
+    const std::vector<std::tuple<QWidget*, const char*, QRect>> controls = {
+        {form.EFreq1, "EFreq1", {40, 856, 468, 100}},   {form.Panel2, "Panel2", {80, 38, 1026, 322}},
+        {form.Panel3, "Panel3", {80, 366, 1026, 322}},  {form.S_Geber, "S_Geber", {1560, 847, 348, 348}},
+        {form.B_Setup, "B_Setup", {1305, 496, 204, 80}}, {form.SBLSP, "SBLSP", {762, 1094, 720, 80}},
+        {form.TB_Bright, "TB_Bright", {1844, 56, 19, 380}}, {form.RPegel, "RPegel", {1336, 19, 345, 89}},
+        {form.Line38, "Line38", {72, 687, 8, 19}}};
+    for (const auto& [w, name, rect] : controls) {
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->objectName(), name);
+        EXPECT_EQ(w->geometry(), rect) << name;
+        EXPECT_EQ(w->parentWidget(), form.canvas());
+    }
+    EXPECT_EQ(form.B_Setup->property("Tag").toInt(), 2829);
+    EXPECT_EQ(form.B_Setup->font().pixelSize(), 32);
+    EXPECT_EQ(form.EFreq1->font().pixelSize(), 72);
+    EXPECT_TRUE(form.B_Tune->isCheckable());
+    EXPECT_EQ(form.SBKH->maximum(), 255);
+    EXPECT_EQ(form.SBLSP->value(), 250);
+    EXPECT_EQ(form.SBLSP->singleStep(), 0);  // the first change after start is consumed
+    EXPECT_EQ(form.TBWFH->value(), 70);
+    EXPECT_EQ(form.TBWFL->value(), 5);
+    EXPECT_FALSE(form.Lms->isVisibleTo(form.canvas()));
+    EXPECT_FALSE(form.S_Pitch->isEnabled());
+}
+
+TEST(MainForm, ReplacingAPlaceholderKeepsPlaceTagAndIndex) {
+    TFMain form;
+    form.fillControlByTag();
+    auto* scale = new QWidget;
+    EXPECT_TRUE(form.replaceControl("Panel5", scale));
+    EXPECT_EQ(form.Panel5, scale);
+    EXPECT_EQ(form.ControlByTag[34], scale);
+    EXPECT_EQ(scale->geometry(), QRect(4, 26, 66, 341));
+    EXPECT_EQ(scale->property("Tag").toInt(), 34);
+    EXPECT_EQ(scale->parentWidget(), form.canvas());
+    auto* stray = new QWidget;
+    EXPECT_FALSE(form.replaceControl("NoSuchPanel", stray));
+    delete stray;
+}
+
+TEST(MainForm, ModelChangesReachTheirControls) {
+    TFMain form;
+    MainScreenModel model;
+    uint64_t seen = model.Revision;
+    model.LWiFi.setText("87%");
+    model.LWiFi.setColor(colour::HotPink);
+    model.PBWiFi.setValue(87);
+    model.EUndo.setText("12");
+    model.B_Stereo.setStaysPressed(true);
+    model.B_Stereo.setPressed(true);
+    model.RNB.setVisible(true);
+    model.SBLSP.EchoMark = true;
+    model.SBLSP.setValue(100);
+    model.TB_Att.EchoMark = true;
+    model.TB_Att.setValue(20);
+    form.applyModel(model, seen);
+    EXPECT_EQ(seen, model.Revision);
+    EXPECT_EQ(form.LWiFi->text(), "87%");
+    EXPECT_TRUE(form.LWiFi->styleSheet().contains("#ffff69b4", Qt::CaseInsensitive));
+    EXPECT_EQ(form.PBWiFi->value(), 87);
+    EXPECT_EQ(form.EUndo->text(), "12");
+    EXPECT_TRUE(form.B_Stereo->isChecked());
+    EXPECT_TRUE(form.RNB->isVisibleTo(form.canvas()));
+    EXPECT_EQ(form.SBLSP->value(), 100);
+    EXPECT_EQ(form.SBLSP->singleStep(), 0);
+    EXPECT_EQ(form.TB_Att->value(), 20);
+    EXPECT_FALSE(form.TB_Att->hasTracking());
+
+    // Only what changed since `seen` is applied: a control changed by hand keeps its text.
+    form.LWiFi->setText("by hand");
+    model.PBWiFi.setValue(10);
+    form.applyModel(model, seen);
+    EXPECT_EQ(form.LWiFi->text(), "by hand");
+    EXPECT_EQ(form.PBWiFi->value(), 10);
+}
+
+class FakeBattery : public Battery {
+public:
+    BatteryStatus status;
+    BatteryStatus read() const override { return status; }
+};
+
+TEST(MainForm, BatteryGauge) {
+    TFMain form;
+    FakeBattery battery;
+    form.setBattery(&battery);
+    struct Case {
+        BatteryStatus status;
+        const char* text;
+        const char* colour;
+        int bar;
+    };
+    const std::vector<Case> cases = {
+        {{true, true, 80}, "80%", "#ff00ff00", 80},
+        {{true, false, 15}, "15%", "#ffff0000", 15},
+        {{true, false, 255}, "255%", "#ffff0000", 100},  // no percentage from the system
+        {{false, false, 255}, "n/a", "#ff00ffff", 100},  // bar left as it was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        battery.status = c.status;
+        form.updateBatteryGauge();
+        EXPECT_EQ(form.LBatt->text(), c.text);
+        EXPECT_TRUE(form.LBatt->styleSheet().contains(c.colour, Qt::CaseInsensitive)) << form.LBatt->styleSheet().toStdString();
+        EXPECT_EQ(form.PBat->value(), c.bar);
+    }
+}
+
+TEST(MainForm, ScaledWindowMapsTouchesOntoTheLayout) {
+    TFMain form;
+    form.showAs(TFMain::Display::Windowed);
+    form.resize(960, 600);  // half size
+    QApplication::processEvents();
+    EXPECT_NEAR(form.layoutScale(), 0.5, 1e-9);
+    auto* view = form.findChild<QGraphicsView*>("View");
+    ASSERT_NE(view, nullptr);
+
+    int clicks = 0;
+    QObject::connect(form.B_Setup, &QPushButton::clicked, [&] { ++clicks; });
+    const QPoint layoutPoint = form.B_Setup->geometry().center();
+    const QPoint viewPoint = view->mapFromScene(QPointF(layoutPoint));
+    EXPECT_NEAR(viewPoint.x(), layoutPoint.x() / 2.0, 2);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, viewPoint, view->viewport()->mapToGlobal(viewPoint), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    }
+    EXPECT_EQ(clicks, 1);
+    // The picture of the screen keeps the full layout size whatever the window.
+    EXPECT_EQ(form.canvas()->grab().size(), QSize(1920, 1200));
+}
+
+}  // namespace
+}  // namespace kv
