@@ -1,0 +1,172 @@
+#include "sim/audio_synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/programme.h"
+
+namespace kv::sim {
+
+namespace {
+constexpr double kSampleRate = 40960.0;
+constexpr double kTwoPi = 6.283185307179586;
+
+bool sidebandMode(uint8_t d) {
+    return d == kLsb || d == kUsb || d == kEusb || d == kUsbq || d == kLsbq || d == kDigi;
+}
+bool lowerSide(uint8_t d) { return d == kLsb || d == kLsbq; }
+bool cwMode(uint8_t d) { return d == kCw || d == kSbcw; }
+bool fmMode(uint8_t d) { return d == kFmN || d == kFmW; }
+
+double dbToAmp(double db) { return std::pow(10.0, db / 20.0); }
+}  // namespace
+
+double noiseFloorDbm(double bandwidthHz) { return -141.0 + 10.0 * std::log10(std::max(bandwidthHz, 1.0)); }
+
+AudioSynth::AudioSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), rng_(seed ? seed : 1) {}
+
+double AudioSynth::passbandLevel(const DeviceState& s, double t, double* noiseDbm) const {
+    Passband pb = passbandOf(s);
+    double f = s.frequency / 10.0;
+    double noise = noiseFloorDbm(pb.highHz - pb.lowHz) + (s.attGain - 6) * 0.0;
+    if (noiseDbm) *noiseDbm = noise;
+    double best = noise;
+    for (const Station* st : bands_.near(int64_t(f + pb.lowHz), int64_t(f + pb.highHz))) {
+        double presence = BandPlan::presence(*st, t);
+        if (presence <= 0) continue;
+        double d = double(st->frequencyHz) - f;
+        double half = BandPlan::halfWidthHz(st->emission);
+        // Part of the station's signal inside the passband.
+        double lo = std::max(pb.lowHz, d - half), hi = std::min(pb.highHz, d + half);
+        if (st->emission == Emission::Ssb) lo = std::max(pb.lowHz, d), hi = std::min(pb.highHz, d + 2 * half);
+        if (hi < lo) continue;
+        double level = st->levelDbm + 20.0 * std::log10(presence) + (s.attGain - 6);
+        if (st->emission == Emission::Cw && !morseKeyDown(st->seed, t)) continue;
+        if (st->emission != Emission::Am && st->emission != Emission::Cw) {
+            double share = (hi - lo) / (2 * half);
+            level += 10.0 * std::log10(std::max(share, 1e-3));
+        }
+        best = std::max(best, level);
+    }
+    return best;
+}
+
+void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0, int16_t* out,
+                        Measurements* measured) {
+    const double f = s.frequency / 10.0;
+    const Passband pb = passbandOf(s);
+    const double bw = pb.highHz - pb.lowHz;
+    const uint8_t mode = s.demod;
+    double noiseDb = 0;
+    const double level = passbandLevel(s, t0, &noiseDb);
+
+    struct Heard {
+        const Station* st;
+        double amp;   // relative to the noise
+        double shift; // audio shift of the programme
+        bool mirror;
+        double carrierHz;  // beat tone of the carrier, 0 for none
+    };
+    Heard heard[16];
+    int count = 0;
+    double strongest = 1.0;
+    double lowAudio = 0, highAudio = 20000;
+    if (sidebandMode(mode)) {
+        lowAudio = std::max(0.0, lowerSide(mode) ? -pb.highHz : pb.lowHz);
+        highAudio = lowerSide(mode) ? -pb.lowHz : pb.highHz;
+    } else if (cwMode(mode)) {
+        lowAudio = kCwPitchHz + pb.lowHz;
+        highAudio = kCwPitchHz + pb.highHz;
+    } else {
+        highAudio = std::min(bw / 2, 15000.0);
+    }
+    if (!dab) {
+        for (const Station* st : bands_.near(int64_t(f + pb.lowHz), int64_t(f + pb.highHz))) {
+            if (count == 16) break;
+            double presence = BandPlan::presence(*st, t0);
+            if (presence <= 0) continue;
+            double d = double(st->frequencyHz) - f;
+            double amp = dbToAmp(st->levelDbm - noiseDb) * presence;
+            Heard h{st, amp, 0, false, 0};
+            bool fmStation = st->emission == Emission::FmWide || st->emission == Emission::FmNarrow;
+            if (fmMode(mode)) {
+                if (!fmStation || std::abs(d) > bw / 2) continue;
+                h.amp *= 1.0 - std::abs(d) / (bw / 2);
+            } else if (sidebandMode(mode) || cwMode(mode)) {
+                if (fmStation) continue;
+                double offset = cwMode(mode) ? d + kCwPitchHz : d;
+                bool isSideband = st->emission == Emission::Ssb || st->emission == Emission::Digital;
+                h.shift = offset;
+                h.mirror = lowerSide(mode) && !isSideband;
+                if (lowerSide(mode)) h.shift = -d;
+                if (st->emission == Emission::Am) h.carrierHz = std::abs(lowerSide(mode) ? -d : offset);
+                if (st->emission == Emission::Ssb && lowerSide(mode)) h.amp *= 0.05;  // wrong sideband
+            } else {
+                // Envelope and synchronous detectors: the programme while the carrier is inside.
+                if (fmStation || st->emission == Emission::Ssb || std::abs(d) > bw / 2 + 500) continue;
+                if (st->emission == Emission::Cw || st->emission == Emission::Digital) h.carrierHz = std::abs(d);
+            }
+            strongest = std::max(strongest, h.amp);
+            heard[count++] = h;
+        }
+    }
+    // The AGC keeps the strongest signal at a fixed loudness; the noise drops below it.
+    double agc = 1.0 / strongest;
+    double noiseAmp = 0.5 * agc / (1.0 + 0.15 * s.dnr);
+    if (fmMode(mode) && strongest > 10.0) noiseAmp *= 0.05;  // FM quieting
+    if (dab) noiseAmp = 0;
+    double volume = s.headphoneVolume / 255.0;
+    bool stereo = (s.optionFlags & 0x20) && (mode == kFmW || dab);
+    double alpha = std::clamp(highAudio / kSampleRate * kTwoPi, 0.02, 1.0);
+    std::uniform_real_distribution<double> uni(-1.0, 1.0);
+    bool shortwave = f < 30e6 && !fmMode(mode);
+
+    Station dabStation;
+    if (dab) {
+        dabStation.programme = dab->seed % 4 == 3 ? Programme::Speech : Programme::Music;
+        dabStation.seed = dab->seed;
+    }
+    double envelopeSum = 0;
+    for (int i = 0; i < kSamplesPerFrame; ++i) {
+        double t = t0 + i / kSampleRate;
+        double left = 0, right = 0;
+        if (dab) {
+            StereoSample p = programmeSample(dabStation, t, 0, false, 20, 15000);
+            left = p.left * 0.8;
+            right = p.right * 0.8;
+        }
+        for (int k = 0; k < count; ++k) {
+            const Heard& h = heard[k];
+            StereoSample p = programmeSample(*h.st, t, h.shift, h.mirror, lowAudio, highAudio);
+            double a = h.amp * agc;
+            if (h.carrierHz > 0 && h.carrierHz >= lowAudio && h.carrierHz <= highAudio &&
+                (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t)))
+                p.left += 0.4 * std::sin(kTwoPi * h.carrierHz * t), p.right += 0.4 * std::sin(kTwoPi * h.carrierHz * t);
+            left += a * p.left;
+            right += a * p.right;
+        }
+        // Band-limited noise and, on the short waves, clicks that the noise blanker takes out.
+        lowpass_ += alpha * (uni(rng_) - lowpass_);
+        lowpassR_ += alpha * (uni(rng_) - lowpassR_);
+        double n = noiseAmp * 2.0;
+        if (shortwave && s.nbLevel == 0) {
+            if (rng_() % 20000 == 0) crackle_ = 0.8;
+            crackle_ *= 0.97;
+        } else {
+            crackle_ = 0;
+        }
+        left += n * lowpass_ + crackle_;
+        right += n * (stereo ? lowpassR_ : lowpass_) + crackle_;
+        if (!stereo) left = right = 0.5 * (left + right);
+        envelopeSum += std::abs(left);
+        auto clip = [&](double v) { return int16_t(std::lround(std::clamp(v * volume, -1.0, 1.0) * 32000.0)); };
+        out[2 * i] = clip(left);
+        out[2 * i + 1] = clip(right);
+    }
+    if (measured) {
+        measured->levelDbm = dab ? -55.0 : level;
+        measured->modulation = int(std::min(63.0, envelopeSum / kSamplesPerFrame * 90.0));
+    }
+}
+
+}  // namespace kv::sim

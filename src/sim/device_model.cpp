@@ -1,0 +1,463 @@
+#include "sim/device_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::sim {
+
+namespace {
+// Button codes of the main screen and the dialogs.
+enum : uint16_t {
+    kBZero = 0, kBTune = 12, kBAverage = 21, kBStereo = 23, kBLock = 34, kBNotch = 35,
+    kOpenSetup = 2829, kOpenSystem = 3085, kOpenUndo = 3341, kOpenMike = 3597, kOpenWiFi = 4365,
+    kOpenMemory = 4621, kOpenRecorder = 4877,
+    kCloseSetup = 266, kCloseSystem = 523, kUndoOk = 778, kUndoCancel = 779, kCloseMike = 1034,
+    kCloseWiFi = 2570, kCloseRecorder = 10,
+};
+// Main-screen field Tags with their own knob behaviour.
+enum : int {
+    kTagFreq = 0, kTagDemod = 1, kTagBw = 2, kTagTune = 19, kTagTxFreq = 24, kTagReso = 9, kTagResoD = 30,
+    kTagRefresh = 12, kTagBottom = 31, kTagSteps = 32,
+};
+constexpr int32_t kMinFrequency = 100'000;         // 10 kHz
+constexpr int32_t kMaxFrequency = 2'000'000'000;   // 200 MHz
+constexpr int kAntennaPositions = 232;
+
+int32_t clampFrequency(int64_t f) { return int32_t(std::clamp<int64_t>(f, kMinFrequency, kMaxFrequency)); }
+}  // namespace
+
+DeviceModel::DeviceModel(uint32_t seed) : bands_(seed), seed_(seed) {
+    s_.serialNumber = uint16_t(40 + seed % 900);
+    // A few channels stored at the factory.
+    const std::pair<int32_t, uint8_t> preset[] = {{1'980'000, kSync}, {60'700'000, kSync}, {71'500'000, kLsb},
+                                                  {50'000'000, kDsb}, {893'000'000, kFmW}, {1'001'000'000, kFmW},
+                                                  {140'600'000, kCw}};
+    for (size_t i = 0; i < std::size(preset); ++i) {
+        auto& m = s_.memory[i];
+        m.used = true;
+        m.frequency = preset[i].first;
+        m.demod = preset[i].second;
+        m.bandwidthCode = preset[i].second == kFmW ? 6 : 2;
+    }
+}
+
+void DeviceModel::push(ReportItem item, bool coalesce) {
+    if (coalesce && !item.empty() && (item[0] & 0xFF) == proto::kItemParameter) {
+        // A newer value of the same report replaces one still waiting to be sent.
+        for (auto& waiting : reports_) {
+            if (!waiting.empty() && (waiting[0] & 0x00FFFFFF) == (item[0] & 0x00FFFFFF) &&
+                waiting.size() == item.size()) {
+                waiting = std::move(item);
+                return;
+            }
+        }
+    }
+    reports_.push_back(std::move(item));
+}
+
+void DeviceModel::pushMain(std::initializer_list<int> numbers) {
+    for (int n : numbers) push(mainReport(n));
+}
+
+void DeviceModel::startSession() {
+    reports_.clear();
+    for (int n = 0; n <= 53; ++n) {
+        if (n == 29 || n == 30 || n == 31 || n == 37 || n == 38 || n == 54) continue;
+        if (n >= 47 && n <= 49) continue;  // broadcast texts follow the tuning (tick)
+        push(mainReport(n));
+    }
+    for (int page : {1, 2, 3, 4, 5, 10, 13, 15}) pushPageValues(page);
+    push(identificationItem(s_.bridgeVersion, s_.serialNumber, s_.versions));
+    // The identification report closes every page on the interface; say again what is open here.
+    if (s_.openPage) push(pageOpenItem(uint8_t(s_.openPage)), false);
+    if (s_.dabOpen) push(pageOpenItem(15), false);
+    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), 0), false);
+    lastLevel_ = 1 << 30;
+    lastModulation_ = -1;
+    lastClockSecond_ = -1;
+    lastBroadcast_ = nullptr;
+    antennaKnown_ = false;
+    push(parameterItem(47, 0, {0}));  // no broadcast texts until the tuning finds some
+}
+
+void DeviceModel::apply(const Command& c) {
+    switch (c.kind) {
+        case Command::Kind::Record:
+        case Command::Kind::ShortRecord:
+            record(c);
+            break;
+        case Command::Kind::Button:
+            button(c.button);
+            break;
+        case Command::Kind::Selection:
+            selection(c);
+            break;
+        case Command::Kind::ShortSelection:
+            // 0xC0 1 0x10: the knob turns the loop antenna; 0xC0 0 0x10: it no longer does.
+            s_.antennaSelected = c.code != 0;
+            push(selectionItem(c.code, kPageLoopAntenna), false);
+            break;
+        case Command::Kind::KnobStep:
+            knob(c.value);
+            break;
+        case Command::Kind::Setting:
+            if (c.code == 0xB2) {
+                s_.externalAntenna = c.value != 0;
+            } else if (c.code == 0xB3) {
+                s_.vnq6Serial = uint16_t(c.value);
+                pushPage(2, 17);
+                push(parameterItem(54, 0, {0}), false);  // "Options set successfully!"
+            }
+            break;
+        case Command::Kind::Single:
+            if (c.code == 0x08) {  // Wi-Fi "Set + Close": the bridge takes the new channel
+                s_.wifiChannel = s_.wifiPending;
+                pushPageValues(10);
+                closePage(10);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void DeviceModel::record(const Command& c) {
+    if (c.kind == Command::Kind::ShortRecord) {
+        if (c.page == 15) dabSelect(c.code);
+        return;
+    }
+    if (c.page == 4 && c.code >= 10 && c.code <= 15) {  // microphone equaliser
+        s_.equaliser[size_t(c.code - 10)] = std::clamp(c.value, 0, 63);
+        pushPage(4, c.code);
+        return;
+    }
+    if (c.page != 0) return;
+    switch (c.code) {
+        case 0:
+            tuneTo(c.value, true);
+            break;
+        case 1:
+            if (std::find(kDemodulators.begin(), kDemodulators.end(), uint8_t(c.value)) != kDemodulators.end()) {
+                rememberUndo();
+                setDemod(uint8_t(c.value));
+            }
+            break;
+        case 2:
+            s_.bandwidthCode = std::clamp(c.value, 0, bandwidthCodeCount(s_.demod) - 1);
+            pushMain({2, 33});
+            break;
+        case 20:
+            s_.headphoneVolume = uint8_t(std::clamp(c.value, 0, 255));
+            pushMain({20});
+            break;
+        case 21:
+            s_.loudspeakerVolume = uint8_t(std::clamp(c.value, 0, 255));
+            pushMain({21});
+            break;
+        case 26:
+            s_.attGain = uint8_t(std::clamp(c.value, 0, 255));
+            pushMain({26});
+            break;
+        case 27:
+            s_.stepDigit = std::clamp(c.value, 0, 6);
+            pushMain({27});
+            break;
+        case 28:
+            s_.brightness = uint8_t(std::clamp(c.value, 0, 100));
+            pushMain({28});
+            break;
+        case 32:
+            if (c.value > 0 && c.value <= 50'000'000) {
+                s_.tuningStep = c.value;
+                pushMain({32});
+            }
+            break;
+        case 35:
+            s_.waterfallHigh = uint8_t(std::clamp(c.value, 0, 255));
+            pushMain({35});
+            break;
+        case 36:
+            s_.waterfallLow = uint8_t(std::clamp(c.value, 0, 255));
+            pushMain({36});
+            break;
+        default:
+            break;
+    }
+}
+
+void DeviceModel::tuneTo(int32_t frequency, bool remember) {
+    int32_t f = clampFrequency(frequency);
+    if (f == s_.frequency) return;
+    if (remember) rememberUndo();
+    int32_t delta = f - s_.frequency;
+    s_.frequency = f;
+    if (s_.tuneMode) s_.txFrequency = clampFrequency(int64_t(s_.txFrequency) + delta);
+    pushMain({0, 33});
+    if (s_.tuneMode) pushMain({24});
+}
+
+void DeviceModel::setDemod(uint8_t demod) {
+    s_.demod = demod;
+    s_.bandwidthCode = std::clamp(s_.bandwidthCode, 0, bandwidthCodeCount(demod) - 1);
+    if (demod == kFmW) s_.bandwidthCode = 6;
+    pushMain({1, 2, 33});
+    pushPage(2, 3);  // the deviation row shows the narrow or the wide value
+}
+
+void DeviceModel::selection(const Command& c) {
+    s_.antennaSelected = false;
+    s_.dabKnob = c.page == 15;
+    if (c.page == 0) {
+        if (c.code == kTagTune) {
+            s_.tuneMode = true;
+            s_.selectedField = kTagFreq;
+        } else {
+            if (c.code != kTagTxFreq) s_.tuneMode = false;
+            s_.selectedField = c.code;
+        }
+        s_.knobRemainder = 0;
+        push(selectionItem(c.code, 0), false);
+        pushMain({42});
+        return;
+    }
+    if (c.page < 16) {
+        s_.pageSelection[c.page] = c.code;
+        s_.knobRemainder = 0;
+        if (c.page == 5) {
+            s_.memoryRow = std::clamp<int>(c.code, 0, kMemoryRows - 1);
+        }
+        push(selectionItem(c.code, c.page), false);
+    }
+}
+
+void DeviceModel::toggleTune() {
+    s_.tuneMode = !s_.tuneMode;
+    if (s_.tuneMode) s_.selectedField = kTagFreq;
+    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), 0), false);
+    pushMain({42});
+}
+
+void DeviceModel::button(uint16_t code) {
+    // While the memory page is open its keypad owns the small codes.
+    if (s_.openPage == 5) {
+        memoryKey(code);
+        return;
+    }
+    switch (code) {
+        case kBZero:
+            // "Zero" puts the selected setting back to its centre: shift, notch and frequency offsets.
+            switch (s_.selectedField) {
+                case 3: s_.shift = 0; pushMain({3, 33}); break;
+                case 5: s_.notchPosition = 0; pushMain({5, 33}); break;
+                case kTagTxFreq: s_.txFrequency = s_.frequency; pushMain({24}); break;
+                default: {
+                    int64_t step = std::max(1, s_.tuningStep);
+                    int64_t snapped = (int64_t(s_.frequency) + step / 2) / step * step;
+                    tuneTo(int32_t(snapped), false);
+                    break;
+                }
+            }
+            return;
+        case kBTune:
+            toggleTune();
+            return;
+        case kBAverage:
+            // Off -> Average -> Max Hold -> Min Hold -> Off (filter modes 1, 2, 3, 0).
+            s_.spectrumFilterMode = uint8_t((s_.spectrumFilterMode + 1) & 3);
+            pushMain({33, 12});
+            return;
+        case kBStereo:
+            s_.optionFlags ^= 0x20;
+            pushMain({43});
+            return;
+        case kBLock:
+            s_.txControlWord ^= 1u << 29;
+            pushMain({34, 42});
+            pushPage(2, 6);
+            return;
+        case kBNotch:
+            // The notch key switches the automatic notch on and off.
+            s_.settingsWord ^= 1u << 28;
+            if (s_.settingsWord & (1u << 28) && s_.notchWidth == 0) s_.notchWidth = 100;
+            pushPage(1, 10);
+            pushMain({25, 4, 5, 33});
+            return;
+        case kOpenSetup: openPage(1); return;
+        case kOpenSystem: openPage(2); return;
+        case kOpenUndo: openPage(3); return;
+        case kOpenMike: openPage(4); return;
+        case kOpenWiFi: openPage(10); return;
+        case kOpenMemory: openPage(5); return;
+        case kOpenRecorder: openPage(13); return;
+        case kCloseSetup: closePage(1); return;
+        case kCloseSystem: closePage(2); return;
+        case kUndoOk: undoApply(); closePage(3); return;
+        case kUndoCancel: closePage(3); return;
+        case kCloseMike: closePage(4); return;
+        case kCloseWiFi: s_.wifiPending = s_.wifiChannel; pushPage(10, 1); closePage(10); return;
+        case kCloseRecorder:
+            if (s_.openPage == 13) closePage(13);
+            return;
+        default:
+            return;
+    }
+}
+
+void DeviceModel::openPage(int page) {
+    if (page == 15) {
+        if (!s_.dabOpen) {
+            s_.dabOpen = true;
+            push(pageOpenItem(15), false);
+            pushPageValues(15);
+        }
+        return;
+    }
+    if (s_.openPage == page) return;
+    if (s_.openPage) closePage(s_.openPage);
+    s_.openPage = page;
+    s_.knobRemainder = 0;
+    if (page == 3) s_.undoChoice = s_.undo.empty() ? 0 : 1;
+    if (page == 5) {
+        s_.entry.clear();
+        s_.entryNegative = false;
+    }
+    push(pageOpenItem(uint8_t(page)), false);
+    pushPageValues(page);
+    // The knob starts on the row that was selected last time.
+    if (page != 3 && page != 13) push(selectionItem(uint8_t(s_.pageSelection[size_t(page)]), uint8_t(page)), false);
+}
+
+void DeviceModel::closePage(int page) {
+    if (page == 15) {
+        if (s_.dabOpen) {
+            s_.dabOpen = false;
+            push(pageCloseItem(15), false);
+        }
+        return;
+    }
+    if (s_.openPage != page) return;
+    s_.openPage = 0;
+    push(pageCloseItem(uint8_t(page)), false);
+}
+
+void DeviceModel::knob(int count) {
+    s_.knobRemainder += count;
+    // The tuning knob sends two counts per detent; one detent is one step of the setting.
+    int units = s_.knobRemainder / 2;
+    s_.knobRemainder -= units * 2;
+    if (units == 0) return;
+    if (s_.antennaSelected) {
+        int p = antennaPosition_ + units;
+        p = ((p - 1) % kAntennaPositions + kAntennaPositions) % kAntennaPositions + 1;
+        antennaPosition_ = p;
+        push(relayItem(uint32_t(p)), false);
+        return;
+    }
+    if (s_.openPage) {
+        adjustPage(s_.openPage, s_.pageSelection[size_t(s_.openPage)], units);
+        return;
+    }
+    if (s_.dabOpen && s_.dabKnob) {
+        adjustPage(15, 0, units);
+        return;
+    }
+    adjustMain(s_.tuneMode ? kTagTune : s_.selectedField, units);
+}
+
+namespace {
+struct MainField {
+    int tag;
+    int32_t DeviceState::*member;
+    int32_t min, max, step;
+    int report;
+};
+constexpr MainField kMainFields[] = {
+    {3, &DeviceState::shift, -5000, 5000, 10, 3},
+    {4, &DeviceState::notchWidth, 0, 990, 10, 4},
+    {5, &DeviceState::notchPosition, -19990, 19990, 10, 5},
+    {6, &DeviceState::agcLimit, 0, 280, 2, 6},
+    {7, &DeviceState::rfThreshold, 0, 280, 2, 7},
+    {8, &DeviceState::dnr, 0, 15, 1, 8},
+    {10, &DeviceState::topLevel, 50, 250, 1, 10},
+    {11, &DeviceState::dbPerDivision, 1, 20, 1, 11},
+    {13, &DeviceState::waterfallSpeed, 1, 64, 1, 13},
+    {14, &DeviceState::insideOpacity, 0, 100, 5, 14},
+    {15, &DeviceState::outsideOpacity, 0, 100, 5, 15},
+    {16, &DeviceState::gridOpacity, 0, 100, 5, 16},
+    {17, &DeviceState::nbLevel, 0, 99, 1, 17},
+    {18, &DeviceState::nbDuration, 1, 255, 1, 18},
+    {22, &DeviceState::agcHold, 0, 255, 1, 22},
+    {23, &DeviceState::agcAttack, 1, 255, 1, 23},
+};
+}  // namespace
+
+void DeviceModel::adjustMain(int tag, int units) {
+    switch (tag) {
+        case kTagFreq:
+        case kTagTune: {
+            int64_t step = std::max(1, s_.tuningStep);
+            int64_t base = int64_t(s_.frequency) / step * step;
+            if (base != s_.frequency && units < 0) base += step;  // off the grid: the first step snaps
+            tuneTo(clampFrequency(base + units * step), false);
+            return;
+        }
+        case kTagTxFreq:
+            s_.txFrequency = clampFrequency(int64_t(s_.txFrequency) + int64_t(units) * s_.tuningStep);
+            pushMain({24});
+            return;
+        case kTagDemod: {
+            auto it = std::find(kDemodulators.begin(), kDemodulators.end(), s_.demod);
+            int i = it == kDemodulators.end() ? 0 : int(it - kDemodulators.begin());
+            int n = int(kDemodulators.size());
+            setDemod(kDemodulators[size_t(((i + units) % n + n) % n)]);
+            return;
+        }
+        case kTagBw:
+            s_.bandwidthCode = std::clamp(s_.bandwidthCode + units, 0, bandwidthCodeCount(s_.demod) - 1);
+            pushMain({2, 33});
+            return;
+        case kTagReso:
+        case kTagResoD:
+            s_.resolutionIndex = std::clamp(s_.resolutionIndex + units, 0, int(kResolutionCodes.size()) - 1);
+            pushMain({9, 0, 33});
+            return;
+        case kTagRefresh:
+            if ((s_.spectrumFilterMode & 3) == 2) {  // averaging: the factor doubles per step
+                int log2 = std::clamp(((s_.refreshCode >> 9) & 31) + units, 0, 7);
+                s_.refreshCode = (s_.refreshCode & 0x1FF) | log2 << 9;
+            } else {
+                int r = std::clamp((s_.refreshCode & 0x1FF) + units, 1, 399);
+                s_.refreshCode = (s_.refreshCode & ~0x1FF) | r;
+            }
+            pushMain({12});
+            return;
+        case kTagBottom:
+            s_.dbPerDivision = std::clamp(s_.dbPerDivision - units, 1, 20);
+            pushMain({11});
+            return;
+        case kTagSteps: {
+            auto it = std::find(kTuningSteps.begin(), kTuningSteps.end(), s_.tuningStep);
+            int i = it == kTuningSteps.end() ? 2 : int(it - kTuningSteps.begin());
+            i = std::clamp(i + units, 0, int(kTuningSteps.size()) - 1);
+            s_.tuningStep = kTuningSteps[size_t(i)];
+            s_.stepDigit = stepDigitFor(s_.tuningStep);
+            pushMain({32, 27});
+            return;
+        }
+        default:
+            break;
+    }
+    for (const auto& f : kMainFields) {
+        if (f.tag != tag) continue;
+        int32_t& v = s_.*f.member;
+        int32_t next = std::clamp(v + units * f.step, f.min, f.max);
+        if (next == v) return;
+        v = next;
+        pushMain({f.report});
+        if (tag == 3 || tag == 4 || tag == 5) pushMain({33});
+        if (tag == 17) pushMain({53});
+        return;
+    }
+}
+
+}  // namespace kv::sim

@@ -1,0 +1,323 @@
+// The dialog pages of the receiver: rows the knob changes, the memory keypad and list, undo levels,
+// the DAB programme list and its slideshow.
+#include <algorithm>
+#include <cmath>
+
+#include "sim/device_model.h"
+#include "sim/slide_picture.h"
+
+namespace kv::sim {
+
+namespace {
+template <typename T>
+bool step(T& v, int units, T lo, T hi, T by = 1) {
+    T next = std::clamp<T>(T(v + units * by), lo, hi);
+    if (next == v) return false;
+    v = next;
+    return true;
+}
+constexpr double kSlideIntervalS = 12.0;
+constexpr size_t kSlideChunk = 192;  // picture bytes per data report
+}  // namespace
+
+void DeviceModel::adjustPage(int page, int row, int units) {
+    switch (page) {
+        case 1: {
+            bool changed = false;
+            switch (row) {
+                case 0: changed = step(s_.wheelThreshold, units, 0, 31); break;
+                case 1: s_.optionFlags ^= 0x10; changed = true; break;
+                case 2: s_.optionFlags ^= uint8_t(1u << (s_.agcAutoBit & 7)); changed = true; break;
+                case 3: {
+                    static const uint8_t kDeemphasis[] = {0, 2, 3};
+                    int cur = s_.optionFlags >> 6;
+                    int i = cur == 3 ? 2 : (cur == 2 ? 1 : 0);
+                    i = std::clamp(i + units, 0, 2);
+                    s_.optionFlags = uint8_t((s_.optionFlags & 0x3F) | kDeemphasis[i] << 6);
+                    changed = true;
+                    break;
+                }
+                case 4: changed = step(s_.audioLowPass, units, 10, 200, units > 0 && s_.audioLowPass >= 100 ? 10 : 1); break;
+                case 5: changed = step(s_.audioHighPass, units, 0, 30); break;
+                case 6: changed = step(s_.impedance, units, 0, 2); break;
+                case 7: changed = step(s_.audioResolution, units, 1, 64); break;
+                case 8: changed = step(s_.rfFilterBand, units, 0, 7); break;
+                case 9: changed = step(s_.loudspeakerMode, units, 0, 3); break;
+                case 10: {
+                    int32_t a = int32_t(s_.settingsWord >> 4 & 15);
+                    changed = step(a, units, 0, 15);
+                    s_.settingsWord = (s_.settingsWord & ~0xF0u) | uint32_t(a) << 4;
+                    break;
+                }
+                case 11: {
+                    int32_t r = int32_t(s_.settingsWord >> 29 & 3);
+                    changed = step(r, units, 0, 3);
+                    s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(r) << 29;
+                    break;
+                }
+                case 12: s_.settingsWord ^= 1u << 31; changed = true; break;
+                case 13: changed = step(s_.touchAction, units, 0, 4); break;
+            }
+            if (!changed) return;
+            if (row >= 1 && row <= 3) {
+                for (int t = 1; t <= 3; ++t) pushPage(1, t);
+                pushMain({43, 6, 7, 22, 23, 40, 26});
+            } else if (row >= 10 && row <= 12) {
+                for (int t = 10; t <= 12; ++t) pushPage(1, t);
+            } else {
+                pushPage(1, row);
+            }
+            return;
+        }
+        case 2: {
+            bool changed = false;
+            switch (row) {
+                case 0: changed = step(s_.oscCalibration, units, 0, 4000); break;
+                case 1: changed = step(s_.calibrationLevel, units, -200, 200); break;
+                case 2: changed = step(s_.afLevel, units, 0, 100); break;
+                case 3:
+                    changed = s_.demod == kFmN ? step(s_.fmNarrowDeviation, units, 10, 50)
+                                               : step(s_.fmWideDeviation, units, 50, 100);
+                    break;
+                case 4: changed = step(s_.frequencyLeft, units, -1, 300); break;
+                case 5: changed = step(s_.frequencyRight, units, -1, 300); break;
+                case 6: {
+                    int32_t d = int32_t(s_.txControlWord & 63);
+                    changed = step(d, units, 0, 63);
+                    s_.txControlWord = (s_.txControlWord & ~63u) | uint32_t(d);
+                    if (changed) pushMain({34});
+                    break;
+                }
+                case 7: changed = step(s_.pep, units, 0, 1000); break;
+                case 8: changed = step(s_.rfOutputDelay, units, 0, 255); break;
+                case 9: changed = step(s_.rfRiseTime, units, 0, 100); break;
+                case 10: changed = step(s_.ssbShift, units, 0, 100); break;
+                case 11: case 12: case 13: changed = step(s_.portRoles[size_t(row - 11)], units, 0, 3); break;
+                case 14: changed = step(s_.baudIndex, units, 0, 3); break;
+                case 15: changed = step(s_.limiterIndex, units, 0, 3); break;
+                case 16: s_.gpsStandby = !s_.gpsStandby; changed = true; pushMain({51, 52}); break;
+                case 17: {
+                    int32_t v = s_.vnq6Serial;
+                    changed = step(v, units, 0, 65535);
+                    s_.vnq6Serial = uint16_t(v);
+                    break;
+                }
+            }
+            if (!changed) return;
+            pushPage(2, row);
+            if (row == 4 || row == 5) pushPage(2, row == 4 ? 5 : 4);
+            return;
+        }
+        case 3:
+            if (step(s_.undoChoice, units, s_.undo.empty() ? 0 : 1, int(s_.undo.size()))) pushPage(3, 0);
+            return;
+        case 4: {
+            static const int32_t lo[] = {0, 0, 0, 0, -20, -83, 0, 0, 0, 0};
+            static const int32_t hi[] = {0, 1, 100, 100, 20, 0, 7, 15, 7, 3};
+            if (row < 1 || row > 9) return;
+            if (step(s_.mike[size_t(row)], units, lo[row], hi[row])) pushPage(4, row);
+            return;
+        }
+        case 5: {
+            // The knob scrolls the memory list.
+            if (step(s_.memoryTop, units, 0, kMemoryChannels - kMemoryRows)) memoryRows();
+            return;
+        }
+        case 10:
+            if (row == 1 && step(s_.wifiPending, units, 1, 13)) pushPage(10, 1);
+            return;
+        case 13:
+            // The recorder list scrolls: 0 towards the end, anything else towards the start.
+            for (int i = 0; i < std::abs(units); ++i) push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
+            return;
+        case 15:
+            if (!s_.dab.empty()) {
+                int next = std::clamp(std::max(0, s_.dabSelected) + units, 0, int(s_.dab.size()) - 1);
+                dabSelect(next);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void DeviceModel::memoryRows() {
+    for (int row = 0; row < kMemoryRows; ++row) push(pageReport(5, row));
+}
+
+void DeviceModel::memoryKey(uint16_t code) {
+    enum : uint16_t { kBack = 12, kComma = 13, kOk = 1290, kKhz = 9482, kMhz = 13578, kEsc = 5387, kDab = 17674,
+                      kStore = 138, kRecall = 10 };
+    if (code <= 9) {
+        if (s_.entry.size() < 11) s_.entry.push_back(char('0' + code));
+    } else if (code == kBack) {
+        if (!s_.entry.empty()) s_.entry.pop_back();
+        else s_.entryNegative = false;
+    } else if (code == kComma) {
+        // ", ±": a decimal comma; pressed again when there is one, it changes the sign.
+        if (s_.entry.find(',') == std::string::npos && s_.entry.size() < 11) s_.entry.push_back(',');
+        else s_.entryNegative = !s_.entryNegative;
+    } else if (code == kKhz || code == kOk) {
+        if (!s_.entry.empty()) enterDirect(10'000);
+        if (code == kOk) closePage(5);
+        return;
+    } else if (code == kMhz) {
+        if (!s_.entry.empty()) enterDirect(10'000'000);
+        return;
+    } else if (code == kEsc) {
+        if (s_.entry.empty()) closePage(5);
+        s_.entry.clear();
+        s_.entryNegative = false;
+    } else if (code == kDab) {
+        s_.entry.clear();
+        closePage(5);
+        dabSearch();
+        return;
+    } else if (code == kStore) {
+        auto& m = s_.memory[size_t(s_.memoryTop + s_.memoryRow)];
+        m = {true, s_.frequency, s_.demod, s_.bandwidthCode};
+        push(pageReport(5, s_.memoryRow));
+        return;
+    } else if (code == kRecall || (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19) {
+        int row = (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19 ? std::min(code >> 8, kMemoryRows - 1) : s_.memoryRow;
+        auto& m = s_.memory[size_t(s_.memoryTop + row)];
+        if ((code & 0xFF) == 0x19) {  // the "C" column clears the channel
+            m.used = false;
+            push(pageReport(5, row));
+            return;
+        }
+        if (m.used) {
+            rememberUndo();
+            if (m.demod != s_.demod) setDemod(m.demod);
+            s_.bandwidthCode = std::clamp(m.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
+            pushMain({2});
+            tuneTo(m.frequency, false);
+        }
+        return;
+    } else {
+        return;
+    }
+    push(pageReport(5, 0));
+}
+
+void DeviceModel::enterDirect(int32_t multiplier) {
+    // The typed number in kHz or MHz, with an optional decimal comma.
+    std::string whole = s_.entry, frac;
+    if (auto comma = whole.find(','); comma != std::string::npos) {
+        frac = whole.substr(comma + 1);
+        whole.resize(comma);
+    }
+    int64_t value = 0;
+    for (char c : whole) value = value * 10 + (c - '0');
+    int64_t f = value * multiplier;
+    int64_t scale = multiplier;
+    for (char c : frac) {
+        scale /= 10;
+        if (scale == 0) break;
+        f += (c - '0') * scale;
+    }
+    if (s_.entryNegative) f = -f;
+    s_.entry.clear();
+    s_.entryNegative = false;
+    push(pageReport(5, 0));
+    if (f >= 100'000 && f <= 2'000'000'000) tuneTo(int32_t(f), true);
+}
+
+void DeviceModel::rememberUndo() {
+    TuneSnapshot now{s_.frequency, s_.demod, s_.bandwidthCode};
+    if (!s_.undo.empty()) {
+        const auto& last = s_.undo.back();
+        if (last.frequency == now.frequency && last.demod == now.demod && last.bandwidthCode == now.bandwidthCode)
+            return;
+    }
+    s_.undo.push_back(now);
+    if (s_.undo.size() > size_t(kUndoLevels)) s_.undo.erase(s_.undo.begin());
+    pushMain({46});
+}
+
+void DeviceModel::undoApply() {
+    if (s_.undoChoice < 1 || s_.undoChoice > int(s_.undo.size())) return;
+    TuneSnapshot back = s_.undo[s_.undo.size() - size_t(s_.undoChoice)];
+    s_.undo.resize(s_.undo.size() - size_t(s_.undoChoice));
+    if (back.demod != s_.demod) setDemod(back.demod);
+    s_.bandwidthCode = std::clamp(back.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
+    pushMain({2});
+    tuneTo(back.frequency, false);
+    s_.undoChoice = s_.undo.empty() ? 0 : 1;
+    pushMain({46});
+    pushPage(3, 0);
+}
+
+void DeviceModel::dabSearch() {
+    // The search finds the same ensembles every time for one receiver.
+    static const char* const kChannels[] = {"5C", "11D", "12A"};
+    static const char* const kNames[] = {"KV Classic", "KV Rock", "Radio Sim", "KV Kids", "Info 24",
+                                         "Jazz Lounge", "Talk One", "Beat FM", "Folk Hour", "KV Sport",
+                                         "Country Road", "Ambient"};
+    s_.dab.clear();
+    int n = 0;
+    for (int e = 0; e < 3; ++e) {
+        int count = 3 + int((seed_ + uint32_t(e) * 7u) % 3);
+        for (int k = 0; k < count && n < 12; ++k, ++n) {
+            DabProgramme p;
+            p.name = kNames[n];
+            p.channel = kChannels[e];
+            p.bitrate = (n % 3 == 0) ? 128 : (n % 3 == 1 ? 96 : 80);
+            p.seed = seed_ * 31u + uint32_t(n) * 977u;
+            s_.dab.push_back(p);
+        }
+    }
+    s_.dabSelected = -1;
+    s_.dabTop = 0;
+    if (s_.dabOpen) pushPageValues(15);
+    else openPage(15);
+    dabSelect(0);
+}
+
+void DeviceModel::dabSelect(int index) {
+    if (index < 0 || index >= int(s_.dab.size())) return;
+    s_.dabSelected = index;
+    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
+    lastSlide_ = -1e9;  // a new programme starts with a picture
+}
+
+void DeviceModel::dabRows() {
+    for (size_t i = 0; i < s_.dab.size(); ++i) {
+        ReportItem item{parameterWord(2, 15), 21, uint32_t(i)};
+        std::string row = s_.dab[i].name;
+        row.resize(16, ' ');
+        row += s_.dab[i].channel + "  " + std::to_string(s_.dab[i].bitrate) + " kBit";
+        appendText(item, row, 20);
+        push(std::move(item), false);
+    }
+}
+
+void DeviceModel::slideshow(double seconds) {
+    const DabProgramme* prog = dabProgramme();
+    if (!prog || seconds - lastSlide_ < kSlideIntervalS) return;
+    lastSlide_ = seconds;
+    std::vector<uint8_t> picture = makeSlidePicture(prog->seed, slideCount_++);
+    push(parameterItem(58, 0, {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}), false);
+    for (size_t off = 0; off < picture.size(); off += kSlideChunk) {
+        size_t c = std::min(kSlideChunk, picture.size() - off);
+        ReportItem item{parameterWord(59, 0), uint32_t(c)};
+        appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c), (c + 3) / 4);
+        push(std::move(item), false);
+    }
+}
+
+const Station* DeviceModel::tunedBroadcast() const {
+    if (s_.demod != kFmW) return nullptr;
+    double f = s_.frequency / 10.0;
+    for (const auto& st : bands_.stations())
+        if (st.emission == Emission::FmWide && std::abs(double(st.frequencyHz) - f) < 50'000 && !st.name.empty())
+            return &st;
+    return nullptr;
+}
+
+const DabProgramme* DeviceModel::dabProgramme() const {
+    if (!s_.dabOpen || s_.dabSelected < 0 || s_.dabSelected >= int(s_.dab.size())) return nullptr;
+    return &s_.dab[size_t(s_.dabSelected)];
+}
+
+}  // namespace kv::sim

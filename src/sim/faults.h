@@ -1,0 +1,31 @@
+// Faults the simulated receiver can put into its stream for reliability tests, each a switch.
+#pragma once
+
+#include <string>
+
+namespace kv::sim {
+
+struct Faults {
+    int closeAfterFrames = 0;   // close the connection after this many frames (0: never)
+    int stallAfterFrames = 0;   // stop streaming after this many frames ...
+    int stallMs = 0;            // ... for this long (0: never)
+    int garbageBytes = 0;       // bytes of garbage between frames ...
+    int garbageEvery = 1;       // ... before every n-th frame
+    int splitSize = 0;          // write each frame in pieces of this many bytes (0: whole)
+    bool splitRandom = false;   // write each frame in pieces of random sizes
+    int repeatNumberEvery = 0;  // every n frames, send the last report block again under its number
+    int longReportEvery = 0;    // every n frames, a block whose last report runs past the block's length
+
+    bool any() const {
+        return closeAfterFrames || stallMs || garbageBytes || splitSize || splitRandom || repeatNumberEvery ||
+               longReportEvery;
+    }
+};
+
+// One --fault argument:
+//   close-after=N   stall=MS@N   garbage=BYTES[/EVERY]   split=SIZE|random
+//   repeat-number[=EVERY]   long-report[=EVERY]
+bool parseFault(const std::string& text, Faults& faults, std::string& error);
+const char* faultUsage();
+
+}  // namespace kv::sim

@@ -1,0 +1,92 @@
+// kvestra-sim: a simulated kVestra receiver on loopback, for the interface's demo and tests.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "sim/simulator.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kvestra-sim --listen HOST:PORT [--kro-listen HOST:PORT] [--rate FRAMES_PER_S]\n"
+                 "                   [--seed N] [--log FILE] [--fault ...]...\n"
+                 "Listens on loopback addresses only (127.x.x.x). Without --kro-listen the loop antenna\n"
+                 "is reported as not found.\n%s",
+                 kv::sim::faultUsage());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kv::sim::SimOptions o;
+    o.rotator = false;
+    bool haveListen = false;
+    std::string error;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kvestra-sim: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--listen") {
+            if (!kv::sim::parseLoopbackEndpoint(value(), o.listen, error)) break;
+            haveListen = true;
+        } else if (a == "--kro-listen") {
+            if (!kv::sim::parseLoopbackEndpoint(value(), o.rotatorAt, error)) break;
+            o.rotator = true;
+        } else if (a == "--rate") {
+            char* end = nullptr;
+            std::string v = value();
+            o.framesPerSecond = std::strtod(v.c_str(), &end);
+            if (!end || *end || o.framesPerSecond <= 0 || o.framesPerSecond > 1000) error = "bad --rate " + v;
+        } else if (a == "--seed") {
+            std::string v = value();
+            char* end = nullptr;
+            o.seed = uint32_t(std::strtoul(v.c_str(), &end, 10));
+            if (!end || *end) error = "bad --seed " + v;
+        } else if (a == "--log") {
+            o.logFile = value();
+        } else if (a == "--fault") {
+            kv::sim::parseFault(value(), o.faults, error);
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else {
+            error = "unknown argument " + a;
+        }
+        if (!error.empty()) break;
+    }
+    if (error.empty() && !haveListen) error = "--listen HOST:PORT is required";
+    if (!error.empty()) {
+        std::fprintf(stderr, "kvestra-sim: %s\n", error.c_str());
+        usage();
+        return 2;
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // the simulator's threads inherit the mask
+
+    kv::sim::Simulator sim;
+    if (!sim.start(o, &error)) {
+        std::fprintf(stderr, "kvestra-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "kvestra-sim: receiver on %s:%u", o.listen.host.c_str(), unsigned(sim.tcpPort()));
+    if (o.rotator) std::fprintf(stderr, ", loop antenna on %s:%u", o.rotatorAt.host.c_str(), unsigned(sim.rotatorPort()));
+    std::fprintf(stderr, ", %.1f frames/s\n", o.framesPerSecond);
+    int sig = 0;
+    sigwait(&signals, &sig);
+    sim.stop();
+    auto st = sim.stats();
+    std::fprintf(stderr, "kvestra-sim: stopped after %llu frames, %llu sessions\n", (unsigned long long)st.frames,
+                 (unsigned long long)st.sessions);
+    return 0;
+}

@@ -1,0 +1,263 @@
+#include "sim/simulator.h"
+
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "sim/audio_synth.h"
+#include "sim/device_model.h"
+#include "sim/rotator.h"
+#include "sim/spectrum_synth.h"
+
+namespace kv::sim {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int kWriteTimeoutMs = 2000;
+constexpr double kFrameAudioSeconds = 512.0 / 40960.0;
+constexpr auto kMaxLag = std::chrono::milliseconds(500);
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+}  // namespace
+
+// Everything that lives as long as the simulator and is used only by its thread.
+struct Simulator::Session {
+    explicit Session(const SimOptions& o)
+        : model(o.seed), audio(model.bands(), o.seed), spectrum(model.bands(), o.seed), builder(o.frames),
+          rng(o.seed * 2246822519u + 1) {}
+    DeviceModel model;
+    AudioSynth audio;
+    SpectrumSynth spectrum;
+    FrameBuilder builder;
+    CommandParser parser;
+    std::minstd_rand rng;
+    uint64_t audioFrames = 0;  // frames of audio produced since start: the receiver's clock
+    Measurements measured;     // of the last frame, reported with the next
+};
+
+Simulator::Simulator() = default;
+
+Simulator::~Simulator() { stop(); }
+
+uint16_t Simulator::rotatorPort() const { return rotator_ ? rotator_->port() : 0; }
+
+SimStats Simulator::stats() const { return {frames_, sessions_, blocks_, resends_, acks_}; }
+
+bool Simulator::start(const SimOptions& options, std::string* error) {
+    std::string err;
+    auto fail = [&](const std::string& msg) {
+        if (error) *error = msg;
+        closeFd(listenFd_);
+        closeFd(wake_[0]);
+        closeFd(wake_[1]);
+        rotator_.reset();
+        return false;
+    };
+    if (running()) return fail("already running");
+    options_ = options;
+    if (options_.framesPerSecond <= 0 || options_.framesPerSecond > 1000) return fail("rate must be 1..1000 frames per second");
+    sockaddr_in addr;
+    if (!loopbackSockaddr(options_.listen, addr))
+        return fail("refusing to listen on '" + options_.listen.host + "': loopback addresses only");
+    if (!options_.logFile.empty() && !log_.openFile(options_.logFile))
+        return fail("cannot open log file " + options_.logFile);
+    log_.setCallback(options_.onCommand);
+
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int one = 1;
+    if (listenFd_ < 0) return fail(std::string("socket: ") + std::strerror(errno));
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 4) != 0)
+        return fail("cannot listen on " + options_.listen.host + ":" + std::to_string(options_.listen.port) + ": " +
+                    std::strerror(errno));
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    tcpPort_ = ntohs(addr.sin_port);
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return fail("cannot create pipe");
+    if (options_.rotator) {
+        rotator_ = std::make_unique<Rotator>();
+        if (!rotator_->start(options_.rotatorAt, err)) return fail(err);
+    }
+    session_ = std::make_unique<Session>(options_);
+    stop_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void Simulator::stop() {
+    if (thread_.joinable()) {
+        stop_ = true;
+        char c = 1;
+        [[maybe_unused]] auto r = ::write(wake_[1], &c, 1);
+        thread_.join();
+    }
+    if (rotator_) rotator_->stop();
+    closeFd(listenFd_);
+    closeFd(wake_[0]);
+    closeFd(wake_[1]);
+}
+
+namespace {
+
+// Writes all bytes, waiting while the socket is full; false on error, time-out or stop.
+bool writeAll(int fd, int wakeFd, const uint8_t* p, size_t n, const std::atomic<bool>& stop) {
+    while (n > 0) {
+        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+        int r = ::poll(fds, 2, kWriteTimeoutMs);
+        if (r <= 0 || stop || (fds[0].revents & (POLLERR | POLLHUP))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Simulator::run() {
+    Session& s = *session_;
+    int client = -1;
+    bool streaming = false;
+    uint32_t tag = 0;
+    uint64_t sessionFrames = 0;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.framesPerSecond));
+    Clock::time_point next = Clock::now();
+    const Faults& faults = options_.faults;
+    std::vector<Command> commands;
+    std::vector<uint8_t> out;
+
+    auto drop = [&] {
+        closeFd(client);
+        streaming = false;
+    };
+    auto startSession = [&] {
+        streaming = true;
+        tag = 0;
+        sessionFrames = 0;
+        s.model.startSession();
+        s.builder.reset();
+        next = Clock::now();
+        ++sessions_;
+    };
+    auto sendFrame = [&]() -> bool {
+        double t = double(s.audioFrames) * kFrameAudioSeconds;
+        ++s.audioFrames;
+        AntennaStatus antenna;
+        if (rotator_) antenna = rotator_->status();
+        s.model.tick(t, s.measured, rotator_ ? &antenna : nullptr);
+        int16_t pcm[2 * kSamplesPerFrame];
+        s.audio.render(s.model.state(), s.model.dabProgramme(), t, pcm, &s.measured);
+        uint16_t heights[proto::kSpectrumColumns];
+        uint32_t status = s.spectrum.render(s.model.state(), t, heights);
+        if (faults.repeatNumberEvery && sessionFrames % uint64_t(faults.repeatNumberEvery) == uint64_t(faults.repeatNumberEvery) - 1)
+            s.builder.injectRepeatedNumber();
+        if (faults.longReportEvery && sessionFrames % uint64_t(faults.longReportEvery) == uint64_t(faults.longReportEvery) - 1)
+            s.builder.injectTruncatedItem();
+        uint64_t blocksBefore = s.builder.blocksSent(), resendsBefore = s.builder.resends();
+        out.assign(proto::kFrameLength, 0);
+        s.builder.build(s.model.reports(), pcm, heights, status, out.data() + proto::kHeaderSize);
+        blocks_ += s.builder.blocksSent() - blocksBefore;
+        resends_ += s.builder.resends() - resendsBefore;
+        proto::writeLe32(out.data(), proto::kFrameLength);
+        proto::writeLe32(out.data() + 4, proto::kFrameCheck);
+        proto::writeLe32(out.data() + 8, tag++);
+        if (faults.garbageBytes && sessionFrames % uint64_t(faults.garbageEvery) == 0 && sessionFrames > 0) {
+            std::vector<uint8_t> junk(size_t(faults.garbageBytes));
+            for (auto& b : junk) b = uint8_t(s.rng());
+            out.insert(out.begin(), junk.begin(), junk.end());
+        }
+        size_t off = 0;
+        while (off < out.size()) {
+            size_t piece = out.size() - off;
+            if (faults.splitSize) piece = std::min(piece, size_t(faults.splitSize));
+            if (faults.splitRandom) piece = std::min(piece, size_t(1 + s.rng() % 1500));
+            if (!writeAll(client, wake_[0], out.data() + off, piece, stop_)) return false;
+            off += piece;
+        }
+        ++sessionFrames;
+        ++frames_;
+        if (faults.closeAfterFrames && sessionFrames >= uint64_t(faults.closeAfterFrames)) return false;
+        if (faults.stallMs && sessionFrames == uint64_t(faults.stallAfterFrames))
+            next += std::chrono::milliseconds(faults.stallMs);
+        return true;
+    };
+
+    while (!stop_) {
+        pollfd fds[3] = {{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};
+        nfds_t nfds = client >= 0 ? 3 : 2;
+        timespec ts{};
+        timespec* timeout = nullptr;
+        if (streaming) {
+            auto wait = next - Clock::now();
+            if (wait < Clock::duration::zero()) wait = Clock::duration::zero();
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            ts.tv_sec = time_t(ns / 1'000'000'000);
+            ts.tv_nsec = long(ns % 1'000'000'000);
+            timeout = &ts;
+        }
+        int r = ::ppoll(fds, nfds, timeout, nullptr);
+        if (stop_) break;
+        if (r < 0 && errno != EINTR) break;
+        if (r > 0 && (fds[1].revents & POLLIN)) {
+            int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                // The newest connection wins; the receiver serves one interface at a time.
+                drop();
+                client = fd;
+                int one = 1;
+                ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                s.parser.reset();
+                continue;
+            }
+        }
+        if (client >= 0 && r > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+            uint8_t buf[4096];
+            ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                drop();
+                continue;
+            }
+            if (n > 0) {
+                commands.clear();
+                s.parser.feed(buf, size_t(n), commands);
+                for (const auto& c : commands) {
+                    log_.add(c.bytes);
+                    if (c.kind == Command::Kind::Single && c.code == proto::kHello) {
+                        startSession();
+                    } else if (c.kind == Command::Kind::Ack) {
+                        ++acks_;
+                        s.builder.acknowledge(uint32_t(c.value));
+                    } else {
+                        s.model.apply(c);
+                    }
+                }
+            }
+        }
+        if (streaming && client >= 0 && Clock::now() >= next) {
+            if (!sendFrame()) {
+                drop();
+                continue;
+            }
+            next += period;
+            // After a long stall (machine suspended, reader blocked) start afresh instead of bursting.
+            if (Clock::now() - next > kMaxLag) next = Clock::now();
+        }
+    }
+    closeFd(client);
+}
+
+}  // namespace kv::sim

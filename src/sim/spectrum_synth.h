@@ -1,0 +1,35 @@
+// The receiver's spectrum line: 1024 heights 0..320 over the span around the tuned frequency, a moving
+// noise floor and the carriers of the band plan, scaled by the display's top level and dB per division.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "sim/band_plan.h"
+#include "sim/device_state.h"
+
+namespace kv::sim {
+
+inline constexpr int kSpectrumHeight = 320;
+
+class SpectrumSynth {
+public:
+    SpectrumSynth(const BandPlan& bands, uint32_t seed);
+
+    // Fills 1024 heights for time t and returns the status word (AGC line, external antenna bit).
+    uint32_t render(const DeviceState& s, double t, uint16_t* heights);
+
+    // Height of a level in dBm on the display of `s` (clamped to 0..320).
+    static int heightOf(const DeviceState& s, double dbm);
+    // Level in dBm the spectrum shows in the column at `hz` before noise (for tests).
+    double signalDbm(const DeviceState& s, double t, double lowHz, double highHz) const;
+
+private:
+    double signalDbm(const DeviceState& s, double t, double lowHz, double highHz,
+                     const std::vector<const Station*>& candidates) const;
+    const BandPlan& bands_;
+    std::minstd_rand rng_;
+};
+
+}  // namespace kv::sim
