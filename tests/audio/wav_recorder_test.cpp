@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/wav_header.h"
+#include "platform/drives.h"
 
 namespace kv {
 namespace {
@@ -306,6 +307,20 @@ TEST_F(RecorderFixture, StopAlwaysStopsAndExitCompletesTheFile) {
     auto file = readAll(wav(1));
     ASSERT_EQ(file.size(), 44u + 2048u);
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 44), canonicalHeader(2048));
+}
+
+TEST_F(RecorderFixture, RecordsOntoTheProgramsDriveC) {
+    FolderDriveMap drives(c);
+    auto free = drives.freeBytes('C');
+    if (!free || *free <= uint64_t(WavRecorder::kMinFreeBytes)) GTEST_SKIP() << "test disk too full";
+    WavRecorder rec(WavRecorder::driveOf(drives));
+    rec.findNextFile();
+    ASSERT_EQ(rec.toggle(), WavRecorder::Result{});
+    auto b = block(5);
+    rec.writeBlock(b.data(), 1);
+    rec.toggle();
+    EXPECT_EQ(fs::file_size(wav(0)), 44u + 2048u);
+    EXPECT_EQ(rec.fileText(), "Next File: File1");
 }
 
 }  // namespace
