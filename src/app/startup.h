@@ -1,0 +1,124 @@
+// Start-up and shutdown of the program: everything shared is created in a fixed order when the main form
+// is created, and the worker threads are stopped in a fixed order when it goes.
+//
+// Start-up: Closing false; priorities; the main screen's Tag index; the message window; the TCP client's
+// target; the audio output (a failure shows its message and the program runs on without a link: no queue,
+// no threads, and every sender drops its command at once); the start-up volume; the next recording file;
+// the command queue; the send, receive and display threads.
+// Shutdown: Closing true; a running recording is completed; the send, receive and display threads are
+// stopped in that order, each wait still running the calls those threads make into the UI thread; then the
+// audio output is reset and closed and the message window goes.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/next_record_file.h"
+#include "link/command_queue.h"
+#include "link/link_hooks.h"
+#include "link/protocol.h"
+#include "link/receive_thread.h"
+#include "platform/audio_out.h"
+#include "platform/manual_reset_event.h"
+
+class QObject;
+
+namespace kv {
+
+class DisplayThread;
+class DriveMap;
+class StreamClient;
+class TSThread;
+
+// What start-up needs from the rest of the program. Every function may be left empty.
+struct StartupParts {
+    AudioOut* audio = nullptr;         // the sound output (required)
+    AudioNotify audioNotify;           // the card's notifications (the playback ring)
+    const DriveMap* drives = nullptr;  // drive C: for the next recording file (none: File0)
+    StreamClient* client = nullptr;    // the connection to the bridge, target already set (required)
+    ReceiveTiming timing;              // the receive thread's time-outs (tests shorten them)
+    uint8_t loudspeakerLevel = 0;      // the reported loudspeaker level (0 at start)
+
+    std::function<void()> fillControlByTag;                // steps 3 and 4 on the main form
+    std::function<void(const QString& text)> showMessage;  // the message box, modal
+    std::function<void(const QString& text)> showRecordFile;  // E_File's text
+    // UI thread: one frame from the receiver. The frame's slot is released when this returns.
+    std::function<void(const FrameRef& frame)> frame;
+    std::function<void()> resetIndicators;           // UI thread: LWiFi "0%", PBWiFi 0
+    std::function<void(uint32_t reply)> updateReply;  // UI thread: a reply for the update dialog
+    std::function<void()> refresher;                  // UI thread: one run of the display refresher
+    std::function<void()> stopRecording;              // shutdown: complete a running recording
+};
+
+class Startup : private LinkHooks {
+public:
+    explicit Startup(StartupParts parts);
+    ~Startup() override;  // stops what still runs
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // The start-up sequence, once, in the UI thread. False when the audio output failed to open: its
+    // message has been shown and the program runs without a link.
+    bool start();
+    // The stop sequence, once, in the UI thread. Safe after a failed start and when called twice.
+    void stop();
+
+    std::atomic<bool> Closing{false};
+
+    // Queues a payload for the device. Without a link (audio failure, or after stop) nothing is queued
+    // and nothing blocks: the result is Dropped.
+    AppendResult send(const std::vector<uint8_t>& payload, LimitPolicy policy);
+    // The queue, or nullptr without a link.
+    TCommandQueue* queue() const { return queue_.get(); }
+    // Wakes the display refresher (does nothing without a link).
+    void setDisplayEvent();
+    ManualResetEvent* displayEvent() const { return displayEvent_.get(); }
+    // The object worker threads call into (the message window); nullptr before start and after stop.
+    QObject* messageWindow() const { return messageWindow_.get(); }
+
+    bool linkRunning() const { return linkRunning_; }
+    const NextRecordFile& recordFile() const { return recordFile_; }
+    AudioOpenResult audioResult() const { return audioResult_; }
+    uint64_t framesPosted() const { return framesPosted_.load(); }
+    uint64_t framesHandled() const { return framesHandled_; }
+
+    // The update dialog's visibility as the receive thread sees it.
+    void setUpdateDialogVisible(bool visible) { updateVisible_ = visible; }
+
+    static QString audioOpenMessage(AudioOpenResult result);
+    // The card volume of a loudspeaker level, the same on both channels (left low half, right high half).
+    static uint32_t startupVolume(uint8_t level);
+
+private:
+    // LinkHooks, called by the receive thread.
+    void postFrame(const FrameRef& frame) override;
+    bool updateDialogVisible() override { return updateVisible_.load(); }
+    void updateReply(uint32_t value) override;
+    void resetIndicators() override;
+
+    StartupParts parts_;
+    bool started_ = false;
+    bool stopped_ = false;
+    bool linkRunning_ = false;
+    AudioOpenResult audioResult_ = AudioOpenResult::NoError;
+    NextRecordFile recordFile_;
+    std::unique_ptr<QObject> messageWindow_;
+    std::unique_ptr<TCommandQueue> queue_;
+    std::unique_ptr<TSThread> sendThread_;
+    std::unique_ptr<TWLAN> receiveThread_;
+    std::unique_ptr<ManualResetEvent> displayEvent_;
+    std::unique_ptr<DisplayThread> displayThread_;
+    std::atomic<bool> updateVisible_{false};
+    std::atomic<uint64_t> framesPosted_{0};
+    uint64_t framesHandled_ = 0;
+};
+
+// Runs `fn` on a helper thread and keeps the UI thread's event loop running until it returns, so a
+// worker that is being waited for can still finish a call into the UI thread.
+void waitProcessingEvents(const std::function<void()>& fn);
+
+}  // namespace kv
