@@ -8,6 +8,10 @@ namespace kv {
 
 PlaybackRing::PlaybackRing(AudioOut& out) : out_(out) {}
 
+AudioNotify PlaybackRing::notifications() {
+    return AudioNotify{[this] { onOpen(); }, [this](int buffer) { onDone(buffer); }, [this] { onClose(); }};
+}
+
 void PlaybackRing::onOpen() {
     if (!buffers_) buffers_ = std::make_unique<uint8_t[]>(kBuffers * kBufferBytes);
     flags_.fill(kDone);
@@ -72,10 +76,13 @@ uint16_t PlaybackRing::volumeForLevel(int level) {
     return static_cast<uint16_t>(static_cast<uint32_t>(std::trunc(v)));
 }
 
-void PlaybackRing::setVolume(int level) {
-    if (!open_) return;
+uint32_t PlaybackRing::cardVolume(int level) {
     const uint32_t v = volumeForLevel(level);
-    out_.setVolume(v + v * 65536u);
+    return v + v * 65536u;
+}
+
+void PlaybackRing::setVolume(int level) {
+    if (open_) out_.setVolume(cardVolume(level));
 }
 
 void PlaybackRing::pause() {

@@ -28,6 +28,9 @@ class PlaybackRing {
 
     explicit PlaybackRing(AudioOut& out);
 
+    // Notifications to hand to AudioOut::open: they call onOpen, onDone and onClose of this ring.
+    AudioNotify notifications();
+
     // The card's notifications.
     void onOpen();  // buffers allocated (once), all headers done, indexes 0, not playing
     void onDone(int buffer);
@@ -43,6 +46,9 @@ class PlaybackRing {
 
     // 16-bit card volume of a loudspeaker level: trunc(exp(level / 22.993)) in single precision.
     static uint16_t volumeForLevel(int level);
+    // The same volume for both channels, as AudioOut::setVolume takes it (start-up sets it before the
+    // card reports itself open).
+    static uint32_t cardVolume(int level);
 
     // Called with the ring fill in percent (queued x 100 / 64) whenever the fill display is due.
     void setFillListener(std::function<void(int percent)> listener) { fillListener_ = std::move(listener); }

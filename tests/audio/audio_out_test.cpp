@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "audio/playback_ring.h"
 #include "platform/audio_out_alsa.h"
 #include "platform/audio_out_null.h"
 
@@ -103,6 +104,38 @@ TEST(NullAudioOut, PauseHoldsBuffersAndResetReturnsThem) {
     ASSERT_TRUE(spinUntil([&] { return log.events.back() == "closed"; }));
     EXPECT_EQ(log.done, (std::vector<int>{10, 11, 12, 13}));
     EXPECT_EQ(out.pending(), 0u);
+}
+
+// The ring on a card that really takes its time: filled, played out, and stopped at the underrun.
+TEST(NullAudioOut, PlaysTheRingAndReturnsItInTheUiThread) {
+    NullAudioOut out;
+    PlaybackRing ring(out);
+    std::vector<int> fill;
+    ring.setFillListener([&](int p) { fill.push_back(p); });
+    std::vector<uint8_t> heard;
+    out.setSink([&](const uint8_t* d, size_t) { heard.push_back(d[0]); });
+    ASSERT_EQ(out.open(ring.notifications()), AudioOpenResult::NoError);
+    ASSERT_TRUE(spinUntil([&] { return ring.isOpen(); }));
+    ring.setVolume(128);
+    EXPECT_EQ(out.volume(), 261u * 65537u);
+
+    std::vector<uint8_t> block(PlaybackRing::kBufferBytes);
+    std::vector<uint8_t> sent;
+    for (int i = 0; i < 64; ++i) {
+        block[0] = uint8_t(i);
+        sent.push_back(uint8_t(i));
+        ring.playBlock(block.data());
+    }
+    EXPECT_EQ(ring.queued(), 64);
+    EXPECT_EQ(out.pending(), 64u);
+    ASSERT_TRUE(spinUntil([&] { return ring.queued() == 0; }));
+    EXPECT_FALSE(ring.playing());
+    EXPECT_EQ(heard, sent);
+    EXPECT_EQ(fill.front(), 98);  // first buffer back at play index 0
+    EXPECT_EQ(fill.back(), 0);
+
+    out.close();
+    ASSERT_TRUE(spinUntil([&] { return !ring.isOpen(); }));
 }
 
 TEST(AlsaAudioOut, MissingDeviceFailsCleanly) {
