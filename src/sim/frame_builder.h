@@ -30,9 +30,10 @@ public:
     struct Options {
         int maxWordsPerFrame = 62;   // report words per frame; longer blocks take two frames
         int resendAfterFrames = 24;  // 0.3 s at 80 frames per second
+        uint32_t numberBefore = 0;   // the first block gets the number after this one
     };
     FrameBuilder() : FrameBuilder(Options{}) {}
-    explicit FrameBuilder(Options options) : options_(options) {}
+    explicit FrameBuilder(Options options) : options_(options), lastNumber_(options.numberBefore) {}
 
     // A new connection: nothing is in flight, the numbering goes on.
     void reset();

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sim/audio_synth.h"
+#include "sim/device_model.h"
+#include "sim/spectrum_synth.h"
+
+namespace kv::sim {
+namespace {
+
+double rms(const std::vector<int16_t>& pcm) {
+    double s = 0;
+    for (int16_t v : pcm) s += double(v) * v;
+    return std::sqrt(s / double(pcm.size()));
+}
+
+// Audio power near `hz` (Goertzel over the left channel of a few frames).
+double tonePower(const std::vector<int16_t>& pcm, double hz) {
+    double w = 2 * M_PI * hz / 40960.0, c = 2 * std::cos(w), s1 = 0, s2 = 0;
+    for (size_t i = 0; i < pcm.size(); i += 2) {
+        double s0 = pcm[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+struct Receiver {
+    DeviceModel model{1};
+    AudioSynth audio{model.bands(), 1};
+    SpectrumSynth spectrum{model.bands(), 1};
+    void tune(int64_t hz, uint8_t demod, int bwCode = 2) {
+        model.state().frequency = int32_t(hz * 10);
+        model.state().demod = demod;
+        model.state().bandwidthCode = bwCode;
+    }
+    std::vector<int16_t> listen(int frames, double t = 1.0, Measurements* m = nullptr) {
+        std::vector<int16_t> pcm;
+        int16_t buf[1024];
+        for (int f = 0; f < frames; ++f) {
+            audio.render(model.state(), nullptr, t + f * 0.0125, buf, m);
+            pcm.insert(pcm.end(), buf, buf + 1024);
+        }
+        return pcm;
+    }
+};
+
+TEST(Synth, StationsAreHeardWhereTheyAreAndNotBetween) {
+    // 6.070 MHz carries music in AM; 6.020 MHz is an empty channel.
+    Receiver on, off;
+    on.tune(6'070'000, kDsb);
+    off.tune(6'020'000, kDsb);
+    Measurements mOn, mOff;
+    auto a = on.listen(40, 1.0, &mOn);
+    auto b = off.listen(40, 1.0, &mOff);
+    EXPECT_GT(mOn.levelDbm, -75.0);
+    EXPECT_LT(mOff.levelDbm, -100.0);
+    EXPECT_GT(mOn.levelDbm - mOff.levelDbm, 30.0);
+    // The AGC keeps loudness similar, but on the station the noise drops far below the programme:
+    // the music's bass tones stand out of the hiss.
+    EXPECT_GT(rms(a), 500.0);
+    EXPECT_GT(rms(b), 100.0) << "an empty channel still hisses";
+}
+
+TEST(Synth, CarrierIsABeatToneInTheSidebandModesAndVolumeScales) {
+    // The 3.579 MHz Morse beacon tuned 800 Hz below in USB beats at 800 Hz while the key is down.
+    Receiver r;
+    r.tune(3'579'000 - 800, kUsb, 0);
+    auto pcm = r.listen(160, 2.0);
+    EXPECT_GT(tonePower(pcm, 800), 20.0 * tonePower(pcm, 1300));
+    r.model.state().headphoneVolume = 0;
+    auto silent = r.listen(4, 2.0);
+    EXPECT_EQ(rms(silent), 0.0);
+}
+
+TEST(Synth, SpectrumShowsTheCarrierInTheTunedColumnAndTheFloorElsewhere) {
+    Receiver r;
+    r.tune(6'070'000, kDsb);
+    std::vector<uint16_t> h(1024);
+    uint32_t status = r.spectrum.render(r.model.state(), 1.0, h.data());
+    int peak = int(std::max_element(h.begin(), h.end()) - h.begin());
+    EXPECT_NEAR(peak, 512, 1) << "the carrier sits at the tuned frequency, the middle of the span";
+    // Away from any station the columns lie near the floor.
+    double far = 0;
+    for (int c = 0; c < 100; ++c) far += h[size_t(c)];
+    EXPECT_LT(far / 100, h[size_t(peak)] / 3.0);
+    for (uint16_t v : h) EXPECT_LE(v, 320);
+    EXPECT_EQ(status & 0x1FF, uint32_t(SpectrumSynth::heightOf(r.model.state(), -(1400.0 - 5 * 200) / 10.0)));
+    EXPECT_EQ(status >> 31, 0u);
+    r.model.state().externalAntenna = true;
+    EXPECT_EQ(r.spectrum.render(r.model.state(), 1.0, h.data()) >> 31, 1u);
+    // Tuned 20 kHz higher the carrier moves 125 columns left (160 Hz per column).
+    r.tune(6'090'000, kDsb);
+    r.spectrum.render(r.model.state(), 1.0, h.data());
+    peak = int(std::max_element(h.begin(), h.end()) - h.begin());
+    EXPECT_NEAR(peak, 512 - 125, 1);
+}
+
+}  // namespace
+}  // namespace kv::sim
