@@ -1,0 +1,221 @@
+// What the spectrum and waterfall panels, the tick strips and the scales show, pixel by pixel, through
+// the widgets the main form hosts.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "screen/spectrum/scales.h"
+#include "screen/spectrum/spectrum_model.h"
+#include "screen/spectrum/spectrum_painter.h"
+#include "screen/spectrum/spectrum_widgets.h"
+#include "spectrum_test_support.h"
+
+namespace kv {
+namespace {
+
+using namespace panel_colour;
+using test::flatLine;
+using test::packLine;
+
+QImage grabbed(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+uint32_t at(const QImage& img, int x, int y) { return img.pixel(x, y); }
+
+struct PanelFixture : ::testing::Test {
+    TReceiverState state;
+    SpectrumModel model{state};
+    SpectrumPanel spectrum{model};
+    WaterfallPanel waterfall{model};
+
+    PanelFixture() {
+        test::setPriorityHigh(state, true);
+        state.Resolution = 20.0f;
+        state.PassbandLeft = 301;
+        state.PassbandRight = 401;
+        state.InsideOpacity = 50;
+        state.OutsideOpacity = 0;
+        state.GridOpacity = 100;
+        state.ThresholdLine = 160;
+        state.AgcLimit = 1;
+        state.AgcLine = 250;
+        state.WaterfallSpeed = 1;
+        model.RebuildGrid();
+    }
+    void feed(const SpectrumValues& v) { model.RenderSpectrumLine(packLine(v).data()); }
+};
+
+TEST_F(PanelFixture, SpectrumPanelShowsOutlinesGridEdgesAndLevelLines) {
+    SpectrumValues v = flatLine(100);
+    v[600] = 200;
+    feed(v);
+    const QImage img = grabbed(spectrum);
+    ASSERT_EQ(img.size(), QSize(1026, 322));
+    const auto bg = [](int y) { return spectrumBackground(y); };
+    const int half = opacityAlpha(50);
+    const struct {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } cases[] = {
+        {0, 0, kFrame, "frame corner"},
+        {1025, 321, kFrame, "frame corner"},
+        {500, 10, bg(10), "background above the trace"},
+        {500, 300, bg(300), "background below the trace: the outside fill is at 0 %"},
+        {50, 220, kOutside, "outside outline at height 100"},
+        {50, 221, bg(221), "no outside fill"},
+        {50, 320, kOutside, "outside base line"},
+        {350, 220, kInside, "inside outline"},
+        {350, 250, blendPixel(kInside, bg(250), half), "inside fill at 50 %"},
+        {301, 300, blendPixel(kEdges, kInside, half), "passband edge over the inside outline's edge"},
+        {301, 100, blendPixel(kEdges, bg(100), half), "passband edge above the trace"},
+        {401, 100, blendPixel(kEdges, bg(100), half), "right passband edge"},
+        {601, 150, kOutside, "peak drawn at the right edge of its column"},
+        {600, 150, bg(150), "left of the peak"},
+        {602, 150, bg(150), "right of the peak"},
+        {65, 10, kFrame, "vertical grid line at 100 %"},
+        {500, 41, kFrame, "horizontal grid line"},
+        {700, 160, kThreshold, "threshold line"},
+        {1, 160, kThreshold, "threshold line starts at 1"},
+        {1025, 160, kFrame, "frame over the line's end"},
+        {700, 70, kAgc, "AGC line"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(at(img, c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y << std::hex << " got "
+                                               << at(img, c.x, c.y) << " want " << c.colour;
+}
+
+TEST_F(PanelFixture, LinesAndFillsFollowTheirSwitches) {
+    feed(flatLine(100));
+    state.GridOpacity = 0;
+    state.ThresholdLine = 320;
+    state.AgcLine = 320;
+    state.NotchWidth = 5;
+    state.NotchLeft = 801;
+    state.NotchRight = 851;
+    state.OutsideOpacity = 40;
+    state.Demodulator = kDemodUsb;
+    model.RebuildNotch();
+    QImage img = grabbed(spectrum);
+    const int notch = opacityAlpha(40);
+    const int half = opacityAlpha(50);
+    EXPECT_EQ(at(img, 65, 10), spectrumBackground(10));  // grid off
+    EXPECT_EQ(at(img, 700, 0), kFrame);                  // no line at 320
+    EXPECT_EQ(at(img, 820, 10), blendPixel(kNotch, spectrumBackground(10), notch));
+    EXPECT_EQ(at(img, 801, 10), blendPixel(kNotch, blendPixel(kEdges, spectrumBackground(10), half), notch));
+    EXPECT_EQ(at(img, 851, 10),
+              blendPixel(kEdges, spectrumBackground(10), half));  // the fill ends left of it
+    EXPECT_EQ(at(img, 50, 250),
+              blendPixel(kOutside, spectrumBackground(250), notch));  // outside fill at 40 %
+
+    state.Demodulator = kDemodFmW;  // no notch under FM-W
+    img = grabbed(spectrum);
+    EXPECT_EQ(at(img, 820, 10), spectrumBackground(10));
+    EXPECT_EQ(at(img, 801, 10), spectrumBackground(10));
+}
+
+TEST_F(PanelFixture, PriorityLowMovesTraceAndEdgesRight) {
+    state.Resolution = 160.0f;
+    state.Demodulator = kDemodUsb;
+    test::setPriorityHigh(state, false);
+    model.RebuildGrid();
+    feed(flatLine(100));
+    const QImage img = grabbed(spectrum);
+    EXPECT_EQ(at(img, 100, 220), spectrumBackground(220));  // nothing left of the shift
+    EXPECT_EQ(at(img, 100, 320), spectrumBackground(320));
+    EXPECT_EQ(at(img, 200, 220), kOutside);
+    EXPECT_EQ(at(img, 301 + 128, 100), blendPixel(kEdges, spectrumBackground(100), opacityAlpha(50)));
+    EXPECT_EQ(at(img, 65, 10), kFrame);  // the grid stays
+}
+
+TEST_F(PanelFixture, WaterfallPanelShowsTheNewestRowAtTheTop) {
+    for (uint16_t h : {100, 200, 300}) feed(flatLine(h));
+    const QImage img = grabbed(waterfall);
+    ASSERT_EQ(img.size(), QSize(1026, 322));
+    const WaterfallColours& c = model.colours();
+    for (int x : {1, 512, 1024}) {
+        EXPECT_EQ(at(img, x, 1), c.lookup(300)) << x;
+        EXPECT_EQ(at(img, x, 2), c.lookup(200)) << x;
+        EXPECT_EQ(at(img, x, 3), c.lookup(100)) << x;
+        EXPECT_EQ(at(img, x, 4), kBlack) << x;
+        EXPECT_EQ(at(img, x, 0), kFrame) << x;
+    }
+    EXPECT_EQ(at(img, 0, 2), kFrame);
+    EXPECT_EQ(at(img, 1025, 2), kFrame);
+    EXPECT_EQ(at(img, 500, 320), kBlack);
+    EXPECT_EQ(at(img, 500, 321), kFrame);
+
+    // The contrast applies to rows drawn after the track bars moved.
+    model.setContrast(0, 160);
+    feed(flatLine(100));
+    EXPECT_EQ(at(grabbed(waterfall), 10, 1), WaterfallColours::pixel(100, 0, 160));
+    EXPECT_EQ(at(grabbed(waterfall), 10, 2), WaterfallColours::pixel(300, 5, 70));
+}
+
+TEST_F(PanelFixture, ModelAsksForRepaintsAndReportsTheAntenna) {
+    int spectrumRepaints = 0, waterfallRepaints = 0, grids = 0;
+    QObject::connect(&model, &SpectrumModel::spectrumRepaintWanted, [&] { ++spectrumRepaints; });
+    QObject::connect(&model, &SpectrumModel::waterfallRepaintWanted, [&] { ++waterfallRepaints; });
+    QObject::connect(&model, &SpectrumModel::gridRebuilt, [&] { ++grids; });
+    std::vector<uint8_t> body(3700, 0);
+    body[3699] = 0x80;
+    const SpectrumFrameOutcome out = model.handleFrame(body, false);
+    ASSERT_TRUE(out.antenna.has_value());
+    EXPECT_TRUE(out.antenna->externalAntenna);
+    EXPECT_EQ(out.antenna->wifiLabelColour, 0xFFFF69B4u);
+    EXPECT_EQ(spectrumRepaints, 1);
+    EXPECT_EQ(waterfallRepaints, 1);
+    model.RebuildGrid();
+    EXPECT_EQ(grids, 1);
+}
+
+TEST_F(PanelFixture, TickStripsMarkEveryOtherGridDivision) {
+    TickStrip top(model, TickStrip::Kind::Top);
+    TickStrip middle(model, TickStrip::Kind::Middle);
+    top.setAttribute(Qt::WA_TranslucentBackground);
+    const QImage t = grabbed(top);
+    const QImage m = grabbed(middle);
+    ASSERT_EQ(t.size(), QSize(1026, 8));
+    const uint32_t yellow = 0xFFFFFF00u;
+    for (int x : {1, 129, 961 - 64, 1025})
+        for (int y : {0, 7}) EXPECT_EQ(at(t, x, y), yellow) << x;
+    for (int x : {65, 193, 961}) {
+        EXPECT_NE(at(t, x, 3), yellow) << x;
+        EXPECT_EQ(at(m, x, 3), yellow) << x;
+    }
+    EXPECT_NE(at(m, 1, 3), yellow);
+    EXPECT_NE(at(t, 2, 3), yellow);
+}
+
+bool anyInk(const QImage& img, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qAlpha(img.pixel(x, y)) != 0) return true;
+    return false;
+}
+
+TEST(ScalesDrawing, LabelsLandInTheirSlotsOnly) {
+    TReceiverState s;
+    s.Resolution = 160.0f;
+    s.Demodulator = kDemodUsb;
+    s.Frequency = 71000000;
+    test::setPriorityHigh(s, true);
+    SpectrumGrid g;
+    g.RebuildGrid(s);
+    QImage img(1210, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        QFont f = p.font();
+        f.setPixelSize(20);
+        p.setFont(f);
+        p.setPen(QColor(0xFFFF00));
+        EXPECT_TRUE(drawScale(kTagPanel6, p, QRectF(2, 8, 1202, 18), s));
+        EXPECT_FALSE(drawScale(37, p, QRectF(0, 0, 1210, 40), s));
+    }
+    EXPECT_FALSE(anyInk(img, QRect(0, 0, 17, 40)));          // the slot of k = 0 starts left of 16: not drawn
+    EXPECT_TRUE(anyInk(img, QRect(18, 8, 127, 18)));         // k = 1
+    EXPECT_TRUE(anyInk(img, QRect(18 + 1024, 8, 127, 18)));  // k = 9, the last
+    EXPECT_FALSE(anyInk(img, QRect(1170, 0, 40, 40)));
+}
+
+}  // namespace
+}  // namespace kv
