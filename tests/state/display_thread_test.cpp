@@ -62,17 +62,19 @@ TEST(DisplayThreadTest, EachWakeRunsTheRefresherOnce) {
     EXPECT_EQ(thread.runs(), 2u);
 }
 
-TEST(DisplayThreadTest, StopWakesAWaitingThreadWithoutRunningTheRefresher) {
+TEST(DisplayThreadTest, StopWakesTheWaitingThreadWithoutARun) {
     ManualResetEvent event;
     std::atomic<bool> closing{false};
     RunCounter counter;
     DisplayThread thread(
         event, closing, directCall, [&] { counter.hit(); }, kLongWaitMs);
     thread.start();
-    thread.stop();  // returns only if the stop woke the hour-long wait
+    event.set();
+    ASSERT_TRUE(counter.waitFor(1));  // the thread goes back to its hour-long wait
+    thread.stop();                    // returns only if the stop wakes that wait
     EXPECT_FALSE(thread.running());
-    EXPECT_EQ(counter.count(), 0);
-    thread.stop();  // a second stop is harmless
+    EXPECT_EQ(counter.count(), 1);  // the wake by stop() runs nothing
+    thread.stop();                  // a second stop is harmless
 }
 
 TEST(DisplayThreadTest, ClosingEndsTheLoopAndSkipsPendingRuns) {
