@@ -156,9 +156,9 @@ void Simulator::run() {
     auto sendFrame = [&]() -> bool {
         double t = double(s.audioFrames) * kFrameAudioSeconds;
         ++s.audioFrames;
-        AntennaStatus antenna;
+        AntennaStatus antenna;  // without a rotator the antenna is reported as not found
         if (rotator_) antenna = rotator_->status();
-        s.model.tick(t, s.measured, rotator_ ? &antenna : nullptr);
+        s.model.tick(t, s.measured, &antenna);
         int16_t pcm[2 * kSamplesPerFrame];
         s.audio.render(s.model.state(), s.model.dabProgramme(), t, pcm, &s.measured);
         uint16_t heights[proto::kSpectrumColumns];
