@@ -18,6 +18,7 @@ constexpr snd_pcm_uframes_t kPeriodFrames = 512;   // one 2048-byte buffer
 constexpr snd_pcm_uframes_t kBufferFrames = 4096;  // 100 ms in the device
 constexpr int kWaitMs = 100;                       // longest wait before the worker looks at its flags again
 constexpr size_t kInitialCapacity = 64;
+constexpr int kMaxFailures = 3;  // write errors in a row before a buffer is given up
 
 bool anySoundCard() {
     int card = -1;
@@ -278,7 +279,7 @@ void AlsaAudioOut::playItem(const Item& item) {
     const int16_t* src = reinterpret_cast<const int16_t*>(item.data);
     const uint32_t volume = volume_;
     if (volume != 0xFFFFFFFFu) {
-        // Scale left and right by their 16-bit volumes (0xFFFF plays unchanged, like the original device).
+        // Scale left and right by their 16-bit volumes (0xFFFF plays unchanged).
         const uint32_t gain[2] = {volume & 0xFFFF, volume >> 16};
         const size_t samples = frames * kChannels;
         if (scratch_.size() < samples) scratch_.resize(samples);
@@ -290,6 +291,7 @@ void AlsaAudioOut::playItem(const Item& item) {
         }
         src = scratch_.data();
     }
+    int failures = 0;
     while (frames > 0) {
         if (stop_ || resetRequested_) return;
         snd_pcm_sframes_t n = snd_pcm_writei(pcm_, src, frames);
@@ -298,7 +300,9 @@ void AlsaAudioOut::playItem(const Item& item) {
             continue;
         }
         if (n < 0) {
-            if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return;  // device gone: drop the buffer
+            // Underrun or suspend: recover and go on. A device that keeps failing (or is gone) loses the
+            // buffer.
+            if (++failures > kMaxFailures || snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return;
             continue;
         }
         src += n * kChannels;
