@@ -49,22 +49,28 @@ struct CallGuard {
     }
 };
 
-}  // namespace
-
-bool postToUi(QObject* context, std::function<void()> fn) {
-    if (context == nullptr) return false;
-    return QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+// Qt hands a queued call from the worker to the UI thread under its own locks. When the call is dropped
+// unrun (its target destroyed), the thread checker cannot see that hand-over; this fence makes it visible:
+// the worker passes it after posting, and the dropped call passes it before its captures are destroyed.
+std::mutex& handoverFence() {
+    static std::mutex fence;
+    return fence;
 }
+struct HandoverFence {
+    HandoverFence() = default;
+    HandoverFence(const HandoverFence&) {}
+    HandoverFence(HandoverFence&&) noexcept {}
+    ~HandoverFence() { std::lock_guard lock(handoverFence()); }
+};
 
-bool blockingUiCall(QObject* context, const std::atomic<bool>& closing, std::function<void()> fn) {
-    if (context == nullptr || closing.load()) return false;
-    if (context->thread() == QThread::currentThread()) {
-        fn();
-        return true;
-    }
-    auto shared = std::make_shared<CallShared>();
-    auto guard = std::make_shared<CallGuard>(shared);
-    auto call = [guard = std::move(guard), fn = std::move(fn)]() {
+// The call as queued. Members are destroyed last to first, so a dropped call passes the fence before
+// anything else of it is touched.
+struct QueuedCall {
+    std::function<void()> fn;
+    std::shared_ptr<CallGuard> guard;
+    HandoverFence fence;
+
+    void operator()() {
         CallShared& s = *guard->shared;
         {
             std::lock_guard lock(s.mutex);
@@ -76,8 +82,35 @@ bool blockingUiCall(QObject* context, const std::atomic<bool>& closing, std::fun
         } catch (...) {
         }
         s.finish(CallState::Done);
+    }
+};
+
+}  // namespace
+
+bool postToUi(QObject* context, std::function<void()> fn) {
+    if (context == nullptr) return false;
+    struct PostedCall {
+        std::function<void()> fn;
+        HandoverFence fence;
+        void operator()() { fn(); }
     };
+    const bool posted =
+        QMetaObject::invokeMethod(context, PostedCall{std::move(fn), {}}, Qt::QueuedConnection);
+    { std::lock_guard fence(handoverFence()); }
+    return posted;
+}
+
+bool blockingUiCall(QObject* context, const std::atomic<bool>& closing, std::function<void()> fn) {
+    if (context == nullptr || closing.load()) return false;
+    if (context->thread() == QThread::currentThread()) {
+        fn();
+        return true;
+    }
+    auto shared = std::make_shared<CallShared>();
+    auto guard = std::make_shared<CallGuard>(shared);
+    QueuedCall call{std::move(fn), std::move(guard), {}};
     if (!QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection)) return false;
+    { std::lock_guard fence(handoverFence()); }
 
     std::unique_lock lock(shared->mutex);
     for (;;) {
