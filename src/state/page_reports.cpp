@@ -60,6 +60,10 @@ bool isMainFormEdit(int t) {
     }
 }
 
+bool staysEnabledWhilePageOpen(std::string_view name) {
+    return name == "B_OFF" || name == "SBLSP" || name == "SBKH" || name == "S_Geber";
+}
+
 QString programVersionText(const std::optional<QString>& firstLine) {
     QString p = QStringLiteral(" ");
     if (!firstLine) return p;

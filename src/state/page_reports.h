@@ -66,6 +66,10 @@ class PageReports : public PageItemHandler {
     PageReportHooks hooks_;
 };
 
+// While a settings page is open only these main-form controls stay usable: the power key, the two volume
+// sliders and the tuning knob (by object name).
+bool staysEnabledWhilePageOpen(std::string_view controlName);
+
 // Whether an edit with this Tag sits directly on the main form (the value fields and the file field).
 bool isMainFormEdit(int tag);
 

@@ -105,6 +105,13 @@ TEST_F(PageReportsTest, PageOpenShowsTheFormAndLocksTheMainScreen) {
     EXPECT_FALSE(redraw);
 }
 
+TEST(PageOpenTest, OnlyPowerVolumesAndKnobStayUsable) {
+    for (const char* name : {"B_OFF", "SBLSP", "SBKH", "S_Geber"})
+        EXPECT_TRUE(staysEnabledWhilePageOpen(name));
+    for (const char* name : {"B_Tune", "B_Recorder", "EFreq1", "TB_Att", "S_Pitch", "b_off", ""})
+        EXPECT_FALSE(staysEnabledWhilePageOpen(name)) << name;
+}
+
 TEST_F(PageReportsTest, DabPageOpenOnlyDisablesTheRecorderKey) {
     dab();
     handle(pageOpen(page::DAB));
