@@ -70,6 +70,12 @@ struct ControlState {
     void setVisible(bool v) { set(Visible, v); }
     void setEnabled(bool e) { set(Enabled, e); }
     void setStyle(const QString& s) { set(Style, s); }
+    // The user moved the slider: keeps the model in step with the widget (which shows the value already),
+    // so that a later report compares with the slider's real position. No revision.
+    void userMoved(double v) {
+        Value = v;
+        EchoMark = false;
+    }
     void repaint() {
         ++Repaints;
         touch();

@@ -243,6 +243,13 @@ TEST(StateReports, SlidersMoveWithoutEcho) {
     EXPECT_EQ(rig.state.HeadphoneVolume, 128);
     rig.send({F5(28), 80});
     EXPECT_EQ(rig.backlight, std::vector<int>{80});
+    // The user's own move: a report of the same value moves nothing and sets no marker.
+    rig.model.SBLSP.userMoved(200);
+    const uint64_t revision = rig.model.SBLSP.Revision;
+    rig.send({F5(21), 200});
+    EXPECT_FALSE(rig.model.SBLSP.EchoMark);
+    EXPECT_EQ(rig.model.SBLSP.Revision, revision);
+    EXPECT_EQ(rig.model.LLoudspeaker.Text, "Loudspeaker 78 %");
 }
 
 TEST(StateReports, PlaybackVolumeOnlyWhileAudioIsOpen) {
