@@ -382,6 +382,20 @@ TEST(StateItemWalk, PageItemsGoToTheHandler) {
     EXPECT_EQ(rig.acks.size(), 2u);
 }
 
+TEST(StateItemWalk, PartOfAWordAtTheBlockEndIsNoItem) {
+    struct Steps : PageItemHandler {
+        int calls = 0;
+        int handleItem(uint32_t, WordView, bool&) override { return ++calls, 0; }
+    } steps;
+    Rig rig;
+    rig.dispatcher->setPageItemHandler(&steps);
+    // 14 bytes: the length word, report 3 with its value, and two bytes of a knob step item.
+    rig.frame(body(header(4, 1), {14, F5(3), 11, 0x02}));
+    EXPECT_EQ(rig.state.Shift, 11);
+    EXPECT_EQ(steps.calls, 0);
+    EXPECT_EQ(rig.acks.size(), 1u);
+}
+
 // ---- the message box and re-entry ----
 
 TEST(StateFrameDispatcher, MessageBoxReenteringTheHandlerLeavesTheBlockWhole) {
