@@ -13,6 +13,7 @@ ValueField::ValueField(const layout::Place& place, QWidget* parent)
       tag_(place.tag),
       maxLength_(place.maxLength),
       centred_(place.align == layout::Align::Centre),
+      leftAligned_(place.align == layout::Align::Left),
       colour_(argb(place.colour)) {
     setObjectName(place.name);
     setProperty("Tag", place.tag);
@@ -72,7 +73,7 @@ void ValueField::paintEvent(QPaintEvent*) {
         p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, unit_);
         r.setRight(r.right() - unitInset_);
     }
-    const Qt::Alignment h = centred_ ? Qt::AlignHCenter : Qt::AlignRight;
+    const Qt::Alignment h = centred_ ? Qt::AlignHCenter : leftAligned_ ? Qt::AlignLeft : Qt::AlignRight;
     p.drawText(r, h | Qt::AlignVCenter | Qt::TextSingleLine, text_);
     emit painted();
 }
@@ -145,6 +146,20 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
 void ShapeWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit clicked();
     event->accept();
+}
+
+PainterWidget::PainterWidget(int tag, Paint paint, QWidget* parent)
+    : QWidget(parent), tag_(tag), paint_(std::move(paint)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PainterWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-pos());
+    if (paint_) paint_(p, geometry());
+    emit painted();
 }
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "screen/main_layout.h"
 
@@ -50,6 +51,7 @@ private:
     QString text_, unit_;
     int unitInset_ = 0;
     bool centred_ = false;
+    bool leftAligned_ = false;  // a plain display field (E_File) reads from the left
     QColor colour_;
     QColor background_ = Qt::transparent;
 };
@@ -78,6 +80,27 @@ private:
     QColor fill_, fill2_, stroke_;
     int strokeWidth_;
     bool gradient_;
+};
+
+// A surface whose picture comes from a painter function that works in form coordinates (the scales
+// around the spectrum, drawn from the receiver state).
+class PainterWidget : public QWidget {
+    Q_OBJECT
+public:
+    // `paint` gets a painter already translated so that form coordinates hit this widget.
+    using Paint = std::function<void(QPainter& painter, const QRect& formRect)>;
+    PainterWidget(int tag, Paint paint, QWidget* parent = nullptr);
+    int tag() const { return tag_; }
+
+signals:
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int tag_;
+    Paint paint_;
 };
 
 QColor argb(uint32_t value);

@@ -1,0 +1,291 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QPainter>
+#include <QTimer>
+#include <cstdio>
+#include <span>
+
+#include "app/startup.h"
+#include "audio/playback_ring.h"
+#include "dialogs/message_dialog.h"
+#include "link/command_records.h"
+#include "platform/audio_out.h"
+#include "platform/backlight.h"
+#include "platform/battery.h"
+#include "platform/drives.h"
+#include "platform/power.h"
+#include "platform/tcp_client.h"
+#include "screen/main_form.h"
+#include "screen/main_layout.h"
+#include "screen/spectrum/scales.h"
+#include "screen/spectrum/spectrum_model.h"
+#include "screen/spectrum/spectrum_widgets.h"
+#include "sim/simulator.h"
+#include "state/frame_dispatcher.h"
+#include "state/main_screen_model.h"
+#include "state/receiver_state.h"
+#include "state/refresher.h"
+
+namespace kv {
+
+namespace {
+
+// Field code sent for EFreq1 while the tune key is held down.
+constexpr uint8_t kTuneModeFieldCode = 19;
+// How long the program runs before --screenshot takes its picture, so that frames have arrived.
+constexpr int kScreenshotDelayMs = 3000;
+// Scale labels: the frequency field's font family at this size.
+constexpr int kScaleFontPx = 20;
+
+}  // namespace
+
+struct Program::Parts {
+    TReceiverState state;
+    MainScreenModel model;
+    uint64_t modelSeen = 0;
+    std::unique_ptr<SpectrumModel> spectrum;
+    bool externalAntenna = false;
+
+    std::unique_ptr<TFMain> form;
+    std::unique_ptr<TF_Message> message;
+
+    std::unique_ptr<sim::Simulator> simulator;
+    std::unique_ptr<DriveMap> drives;
+    std::unique_ptr<Backlight> backlight;
+    std::unique_ptr<Battery> battery;
+    std::unique_ptr<PowerOff> power;
+    std::unique_ptr<AudioOut> audio;
+    std::unique_ptr<TcpClient> client;
+    std::unique_ptr<PlaybackRing> ring;
+
+    std::unique_ptr<Refresher> refresher;
+    std::unique_ptr<FrameDispatcher> dispatcher;
+    std::unique_ptr<Startup> startup;
+    int focusedField = -1;  // the field that last took the focus by a touch
+};
+
+Program::Program(Options options) : options_(std::move(options)), p_(std::make_unique<Parts>()) {}
+
+Program::~Program() { stop(); }
+
+bool Program::start() {
+    Parts& p = *p_;
+    try {
+        p.drives = makeDriveMap(options_.drivesDir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvestra: cannot prepare drive C: %s\n", e.what());
+        return false;
+    }
+    if (options_.simulate) {
+        p.simulator = std::make_unique<sim::Simulator>();
+        std::string error;
+        if (!p.simulator->start(sim::SimOptions{}, &error)) {
+            std::fprintf(stderr, "kvestra: the simulated receiver did not start: %s\n", error.c_str());
+            return false;
+        }
+        options_.bridge = {"127.0.0.1", p.simulator->tcpPort()};
+        options_.kro = {"127.0.0.1", p.simulator->rotatorPort()};
+    }
+    p.backlight = makeBacklight(options_.backlight);
+    p.battery = std::make_unique<SysfsBattery>();
+    if (options_.noPowerOff) {
+        p.power = std::make_unique<QuitPowerOff>([this] { p_->form->close(); });
+    } else {
+        p.power = std::make_unique<SystemPowerOff>();
+    }
+    p.audio = makeAudioOut(options_.audio);
+    if (!p.audio) p.audio = makeAudioOut("null");  // the command line has checked the spec already
+    p.ring = std::make_unique<PlaybackRing>(*p.audio);
+    p.client = std::make_unique<TcpClient>();
+    p.client->setTarget(options_.bridge.host, options_.bridge.port);
+
+    p.form = std::make_unique<TFMain>();
+    p.message = std::make_unique<TF_Message>(p.form.get());
+    p.spectrum = std::make_unique<SpectrumModel>(p.state);
+
+    // Start-up's parts call back into the objects below; they exist before start-up runs.
+    StartupParts parts;
+    parts.audio = p.audio.get();
+    parts.audioNotify.opened = [this] { p_->ring->onOpen(); };
+    parts.audioNotify.done = [this](int buffer) { p_->ring->onDone(buffer); };
+    parts.audioNotify.closed = [this] { p_->ring->onClose(); };
+    parts.drives = p.drives.get();
+    parts.client = p.client.get();
+    parts.loudspeakerLevel = p.state.LoudspeakerVolume;
+    parts.fillControlByTag = [this] { p_->form->fillControlByTag(); };
+    parts.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    parts.showRecordFile = [this](const QString& text) { p_->form->E_File->setText(text); };
+    parts.frame = [this](const FrameRef& f) { handleFrame(f.body, f.tag, f.length); };
+    parts.resetIndicators = [this] {
+        p_->model.LWiFi.setText("0%");
+        p_->model.PBWiFi.setValue(0);
+        applyModel();
+    };
+    parts.refresher = [this] { refreshFields(); };
+    p.startup = std::make_unique<Startup>(std::move(parts));
+
+    Refresher::Hooks refresherHooks;
+    refresherHooks.drawScale = [this](int tag, int, const FieldStyle&) {
+        if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) w->update();
+    };
+    refresherHooks.repaint = [this](int tag) {
+        auto* field = qobject_cast<ValueField*>(p_->form->ControlByTag[size_t(tag)]);
+        if (!field) {
+            if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) w->update();
+            return;
+        }
+        const FieldLook& look = p_->refresher->look(tag);
+        field->setText(look.text);
+        field->setUnit(look.unit, look.unitInset);
+        field->setCentred(look.centred);
+        field->setColours(argb(look.color), look.background ? argb(look.background) : QColor(Qt::transparent));
+        field->update();
+    };
+    p.refresher = std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(), refresherHooks);
+
+    FrameHooks frameHooks;
+    frameHooks.spectrum = [this](const uint8_t* body, size_t length) {
+        const auto outcome = p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), p_->externalAntenna);
+        if (outcome.antenna) {
+            p_->externalAntenna = outcome.antenna->externalAntenna;
+            p_->model.LWiFi.setColor(outcome.antenna->wifiLabelColour);
+        }
+    };
+    frameHooks.play = [this](const uint8_t* audio, size_t) { p_->ring->playBlock(audio); };
+    frameHooks.writeAck = [this](const uint8_t* bytes, size_t size) { p_->client->write(bytes, size); };
+    frameHooks.displayEvent = [this] { p_->startup->setDisplayEvent(); };
+    ReportHooks reportHooks;
+    reportHooks.rebuildGrid = [this] { p_->spectrum->RebuildGrid(); };
+    reportHooks.updateThresholdLine = [this] { p_->spectrum->UpdateThresholdLine(); };
+    reportHooks.rebuildNotchPath = [this] { p_->spectrum->RebuildNotch(); };
+    reportHooks.audioOpen = [this] { return p_->ring->isOpen(); };
+    reportHooks.setVolume = [this](uint32_t v) {
+        if (p_->audio && p_->audio->isOpen()) p_->audio->setVolume(v);
+    };
+    reportHooks.setBacklight = [this](uint8_t percent) { p_->backlight->setPercent(percent); };
+    reportHooks.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    p.dispatcher = std::make_unique<FrameDispatcher>(p.state, p.model, frameHooks, reportHooks);
+
+    wireForm();
+    p.form->showAs(options_.windowed ? TFMain::Display::Windowed : TFMain::Display::FullScreen);
+    p.startup->start();
+    if (!options_.screenshot.empty()) QTimer::singleShot(kScreenshotDelayMs, this, &Program::takeScreenshot);
+    return true;
+}
+
+void Program::stop() {
+    if (!p_ || !p_->startup) return;
+    p_->startup->stop();
+    if (p_->simulator) p_->simulator->stop();
+}
+
+void Program::wireForm() {
+    Parts& p = *p_;
+    TFMain& f = *p.form;
+    f.setBattery(p.battery.get());
+    f.updateBatteryGauge();
+
+    // The spectrum side paints itself from its model.
+    auto* spectrumPanel = new SpectrumPanel(*p.spectrum);
+    f.replaceControl("Panel2", spectrumPanel);
+    f.replaceControl("Panel3", new WaterfallPanel(*p.spectrum));
+    f.replaceControl("Rxgrid1", new TickStrip(*p.spectrum, TickStrip::Kind::Top));
+    f.replaceControl("Rxgrid2", new TickStrip(*p.spectrum, TickStrip::Kind::Middle));
+    f.replaceControl("Rxgrid3", new TickStrip(*p.spectrum, TickStrip::Kind::Middle));
+    // The scales around the panels are drawn from the receiver state in the refresher's rectangle.
+    for (const char* name : {"Panel4", "Panel5", "Panel6", "Panel7"}) {
+        const int tag = layout::findPlace(name)->tag;
+        auto* scale = new PainterWidget(tag, [this, tag](QPainter& painter, const QRect& r) {
+            QFont font = p_->form->EFreq1->font();
+            font.setPixelSize(kScaleFontPx);
+            painter.setFont(font);
+            painter.setPen(QColor(0xFF, 0xFF, 0x00));
+            const QRectF inner(QPointF(r.left() + 2, r.top() + 2), QPointF(r.right() + 1 - 6, r.bottom() + 1 - 2));
+            drawScale(tag, painter, inner, p_->state);
+        });
+        connect(scale, &PainterWidget::painted, this, [this, tag] {
+            if (p_->refresher && p_->refresher->fieldPainted(tag)) p_->startup->setDisplayEvent();
+        });
+        f.replaceControl(name, scale);
+    }
+    connect(p.spectrum.get(), &SpectrumModel::gridRebuilt, this, [this] {
+        p_->model.mark(tag::Panel4, 2);
+        p_->model.mark(tag::Panel6, 2);
+        p_->startup->setDisplayEvent();
+    });
+
+    // A toolkit paint of a field asks the refresher to draw it again.
+    f.onFieldPainted = [this](int tag) {
+        if (p_->refresher && p_->refresher->fieldPainted(tag)) p_->startup->setDisplayEvent();
+    };
+
+    // Keys that send their button record; the device answers with reports (pressed states, dialogs).
+    for (QPushButton* key : {f.B_Zero, f.B_Tune, f.B_Filter, f.B_Stereo, f.B_Lock, f.B_Setup, f.B_System,
+                             f.EUndo, f.B_Mike, f.B_WiFi, f.B_Memory, f.B_Recorder}) {
+        const int tag = key->property("Tag").toInt();
+        connect(key, &QPushButton::clicked, this, [this, tag] { keyClicked(tag); });
+    }
+    connect(f.B_OFF, &QPushButton::clicked, this, &Program::offClicked);
+
+    // Touching a value field selects it in the device.
+    for (QWidget* w : f.canvas()->findChildren<ValueField*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* field = static_cast<ValueField*>(w);
+        if (field->tag() < 0 || field->tag() > tag::EStepsRX) continue;
+        connect(field, &ValueField::touched, this, [this, tag = field->tag()] { fieldTouched(tag); });
+    }
+}
+
+void Program::handleFrame(const uint8_t* body, uint16_t tag, uint16_t length) {
+    p_->dispatcher->handleFrame(body, tag, length);
+    applyModel();
+}
+
+void Program::refreshFields() {
+    p_->refresher->run();
+    applyModel();
+}
+
+void Program::applyModel() { p_->form->applyModel(p_->model, p_->modelSeen); }
+
+void Program::keyClicked(int tag) {
+    const auto result = p_->startup->send(cmd::buttonRecord(uint16_t(tag)), LimitPolicy::Refuse);
+    if (result == AppendResult::Refused) p_->message->showMessage(TCommandQueue::kFullMessage);
+}
+
+void Program::fieldTouched(int tag) {
+    Parts& p = *p_;
+    // A touched field keeps the focus: touching it again sends nothing.
+    if (tag == p.focusedField) return;
+    if (tag == tag::EAttack || tag == tag::EHold) {
+        const unsigned bit = p.state.AgcAutoBit & 31u;
+        if (bit >= 8 || !((p.state.OptionFlags >> bit) & 1u)) return;  // AGC not automatic
+    }
+    auto* field = qobject_cast<ValueField*>(p.form->ControlByTag[size_t(tag)]);
+    const uint8_t code = tag == tag::EFreq1 && p.form->B_Tune->isChecked() ? kTuneModeFieldCode : uint8_t(tag);
+    const uint8_t maxLength = field ? uint8_t(field->maxLength()) : 0;
+    const auto result = p.startup->send(cmd::selectionRecord(code, cmd::Page::Main, maxLength), LimitPolicy::Refuse);
+    if (result == AppendResult::Refused) {
+        p.message->showMessage(TCommandQueue::kFullMessage);
+        return;
+    }
+    p.focusedField = tag;
+}
+
+void Program::offClicked() {
+    if (p_->message->askShutdown() != 2) return;
+    p_->power->powerOff();  // a refusal stays silent
+}
+
+void Program::takeScreenshot() {
+    const QString file = QString::fromStdString(options_.screenshot);
+    if (!p_->form->canvas()->grab().save(file, "PNG")) {
+        std::fprintf(stderr, "kvestra: cannot write %s\n", options_.screenshot.c_str());
+    }
+    p_->form->close();
+}
+
+}  // namespace kv

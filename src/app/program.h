@@ -1,0 +1,41 @@
+// The whole program put together: the main form and the message box, the platform pieces chosen by the
+// command line, the receiver state with its frame dispatcher and refresher, the spectrum panels, and the
+// start-up that creates the link. main() makes one and runs the event loop.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "app/command_line.h"
+
+namespace kv {
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    explicit Program(Options options);
+    ~Program() override;
+
+    // Shows the main form and runs start-up. Returns false when the program cannot run at all (message
+    // on stderr); an audio failure is not such a case.
+    bool start();
+    // The stop sequence; called once the main form has closed, before the application goes.
+    void stop();
+
+private:
+    struct Parts;
+    void wireForm();
+    void handleFrame(const uint8_t* body, uint16_t tag, uint16_t length);
+    void refreshFields();
+    void applyModel();
+    void keyClicked(int tag);
+    void fieldTouched(int tag);
+    void offClicked();
+    void takeScreenshot();
+
+    Options options_;
+    std::unique_ptr<Parts> p_;
+};
+
+}  // namespace kv
