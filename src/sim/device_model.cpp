@@ -138,7 +138,7 @@ void DeviceModel::record(const Command& c) {
             break;
         case 1:
             if (std::find(kDemodulators.begin(), kDemodulators.end(), uint8_t(c.value)) != kDemodulators.end()) {
-                rememberUndo();
+                beginJump();
                 setDemod(uint8_t(c.value));
             }
             break;
@@ -188,7 +188,7 @@ void DeviceModel::record(const Command& c) {
 void DeviceModel::tuneTo(int32_t frequency, bool remember) {
     int32_t f = clampFrequency(frequency);
     if (f == s_.frequency) return;
-    if (remember) rememberUndo();
+    if (remember) beginJump();
     int32_t delta = f - s_.frequency;
     s_.frequency = f;
     if (s_.tuneMode) s_.txFrequency = clampFrequency(int64_t(s_.txFrequency) + delta);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "sim/band_plan.h"
 #include "sim/command_parser.h"
@@ -78,11 +79,17 @@ private:
     void memoryKey(uint16_t code);
     void memoryRows();
     void enterDirect(int32_t multiplier);
+    void beginJump();
     void rememberUndo();
     void undoApply();
     void dabSearch();
-    void dabSelect(int index);
+    void dabSearchTick(double seconds);
+    void dabSelect(int row);
+    void dabStepEnsemble(int units);
     void dabRows();
+    std::vector<int> dabEnsembleRows() const;
+    std::vector<std::string> dabChannels() const;
+    std::string dabEditText() const;
     void slideshow(double seconds);
 
     DeviceState s_;
@@ -99,6 +106,7 @@ private:
     AntennaStatus lastAntenna_{};
     int antennaPosition_ = 1;
     double lastSlide_ = -1e9;
+    double dabSearchNext_ = 0.0;
     int slideCount_ = 0;
     double now_ = 0.0;
 };

@@ -1,10 +1,8 @@
-// The dialog pages of the receiver: rows the knob changes, the memory keypad and list, undo levels,
-// the DAB programme list and its slideshow.
+// The dialog pages of the receiver: rows the knob changes, the memory keypad and list, undo levels.
 #include <algorithm>
 #include <cmath>
 
 #include "sim/device_model.h"
-#include "sim/slide_picture.h"
 
 namespace kv::sim {
 
@@ -16,8 +14,6 @@ bool step(T& v, int units, T lo, T hi, T by = 1) {
     v = next;
     return true;
 }
-constexpr double kSlideIntervalS = 12.0;
-constexpr size_t kSlideChunk = 192;  // picture bytes per data report
 }  // namespace
 
 void DeviceModel::adjustPage(int page, int row, int units) {
@@ -131,10 +127,7 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             for (int i = 0; i < std::abs(units); ++i) push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
             return;
         case 15:
-            if (!s_.dab.empty()) {
-                int next = std::clamp(std::max(0, s_.dabSelected) + units, 0, int(s_.dab.size()) - 1);
-                dabSelect(next);
-            }
+            dabStepEnsemble(units);
             return;
         default:
             return;
@@ -187,7 +180,7 @@ void DeviceModel::memoryKey(uint16_t code) {
             return;
         }
         if (m.used) {
-            rememberUndo();
+            beginJump();
             if (m.demod != s_.demod) setDemod(m.demod);
             s_.bandwidthCode = std::clamp(m.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
             pushMain({2});
@@ -223,6 +216,12 @@ void DeviceModel::enterDirect(int32_t multiplier) {
     if (f >= 100'000 && f <= 2'000'000'000) tuneTo(int32_t(f), true);
 }
 
+void DeviceModel::beginJump() {
+    // Retuning the receiver by a jump ends DAB reception; fine tuning with the knob does not.
+    if (s_.dabOpen) closePage(15);
+    rememberUndo();
+}
+
 void DeviceModel::rememberUndo() {
     TuneSnapshot now{s_.frequency, s_.demod, s_.bandwidthCode};
     if (!s_.undo.empty()) {
@@ -248,64 +247,6 @@ void DeviceModel::undoApply() {
     pushPage(3, 0);
 }
 
-void DeviceModel::dabSearch() {
-    // The search finds the same ensembles every time for one receiver.
-    static const char* const kChannels[] = {"5C", "11D", "12A"};
-    static const char* const kNames[] = {"KV Classic", "KV Rock", "Radio Sim", "KV Kids", "Info 24",
-                                         "Jazz Lounge", "Talk One", "Beat FM", "Folk Hour", "KV Sport",
-                                         "Country Road", "Ambient"};
-    s_.dab.clear();
-    int n = 0;
-    for (int e = 0; e < 3; ++e) {
-        int count = 3 + int((seed_ + uint32_t(e) * 7u) % 3);
-        for (int k = 0; k < count && n < 12; ++k, ++n) {
-            DabProgramme p;
-            p.name = kNames[n];
-            p.channel = kChannels[e];
-            p.bitrate = (n % 3 == 0) ? 128 : (n % 3 == 1 ? 96 : 80);
-            p.seed = seed_ * 31u + uint32_t(n) * 977u;
-            s_.dab.push_back(p);
-        }
-    }
-    s_.dabSelected = -1;
-    s_.dabTop = 0;
-    if (s_.dabOpen) pushPageValues(15);
-    else openPage(15);
-    dabSelect(0);
-}
-
-void DeviceModel::dabSelect(int index) {
-    if (index < 0 || index >= int(s_.dab.size())) return;
-    s_.dabSelected = index;
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
-    lastSlide_ = -1e9;  // a new programme starts with a picture
-}
-
-void DeviceModel::dabRows() {
-    for (size_t i = 0; i < s_.dab.size(); ++i) {
-        ReportItem item{parameterWord(2, 15), 21, uint32_t(i)};
-        std::string row = s_.dab[i].name;
-        row.resize(16, ' ');
-        row += s_.dab[i].channel + "  " + std::to_string(s_.dab[i].bitrate) + " kBit";
-        appendText(item, row, 20);
-        push(std::move(item), false);
-    }
-}
-
-void DeviceModel::slideshow(double seconds) {
-    const DabProgramme* prog = dabProgramme();
-    if (!prog || seconds - lastSlide_ < kSlideIntervalS) return;
-    lastSlide_ = seconds;
-    std::vector<uint8_t> picture = makeSlidePicture(prog->seed, slideCount_++);
-    push(parameterItem(58, 0, {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}), false);
-    for (size_t off = 0; off < picture.size(); off += kSlideChunk) {
-        size_t c = std::min(kSlideChunk, picture.size() - off);
-        ReportItem item{parameterWord(59, 0), uint32_t(c)};
-        appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c), (c + 3) / 4);
-        push(std::move(item), false);
-    }
-}
-
 const Station* DeviceModel::tunedBroadcast() const {
     if (s_.demod != kFmW) return nullptr;
     double f = s_.frequency / 10.0;
@@ -313,11 +254,6 @@ const Station* DeviceModel::tunedBroadcast() const {
         if (st.emission == Emission::FmWide && std::abs(double(st.frequencyHz) - f) < 50'000 && !st.name.empty())
             return &st;
     return nullptr;
-}
-
-const DabProgramme* DeviceModel::dabProgramme() const {
-    if (!s_.dabOpen || s_.dabSelected < 0 || s_.dabSelected >= int(s_.dab.size())) return nullptr;
-    return &s_.dab[size_t(s_.dabSelected)];
 }
 
 }  // namespace kv::sim

@@ -214,11 +214,9 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             switch (type) {
                 case 1: {
                     item.push_back(4);
-                    char text[32] = {};
-                    if (s_.dab.empty()) std::snprintf(text, sizeof text, "No Ensemble");
-                    else if (!prog) std::snprintf(text, sizeof text, "Select prog.");
-                    else std::snprintf(text, sizeof text, "Programme %d", s_.dabSelected + 1);
-                    appendText(item, std::string_view(text, 13), 4);
+                    std::string text = dabEditText();
+                    text.resize(13, '\0');  // 13 characters at most and the zero byte
+                    appendText(item, text, 4);
                     break;
                 }
                 case 3:

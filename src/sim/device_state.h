@@ -96,7 +96,7 @@ struct DeviceState {
     bool dabOpen = false;
     std::array<int, 16> pageSelection{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     bool antennaSelected = false;
-    bool dabKnob = false;  // the knob steps through the DAB programmes
+    bool dabKnob = false;  // the knob steps through the DAB ensembles
     int knobRemainder = 0;
 
     // Setup (page 1).
@@ -153,9 +153,11 @@ struct DeviceState {
     int recorderTop = 0;
 
     // DAB (page 15).
-    std::vector<DabProgramme> dab;
-    int dabSelected = -1;
-    int dabTop = 0;
+    std::vector<DabProgramme> dab;  // every programme the last search found, ensemble by ensemble
+    int dabEnsemble = 0;            // the ensemble tuned, index into the channels that carry one
+    int dabSelected = -1;           // programme playing, row of the tuned ensemble's list (-1: none)
+    int dabSearchStep = -1;         // band III channel the search is on (-1: no search)
+    int dabRowsShown = 0;           // list rows the interface has been sent
 
     // Identification.
     uint16_t serialNumber = 42;

@@ -280,18 +280,43 @@ TEST(DeviceModel, MemoryStoreRecallAndUndo) {
     EXPECT_NE(main(ok, 46), nullptr);
 }
 
-TEST(DeviceModel, DabSearchFillsTheListAndSendsPictures) {
+std::string dabText(const ReportItem& i) {
+    std::string t;
+    for (size_t w = 2; w < i.size(); ++w)
+        for (int b = 0; b < 4; ++b) t.push_back(char(i[w] >> (8 * b)));
+    return t.substr(0, t.find('\0'));
+}
+
+TEST(DeviceModel, DabSearchFillsTheListPlaysAndSendsPictures) {
     Device d;
     d.send(button(4621));
     auto out = d.send(button(17674));
     EXPECT_TRUE(has(out, pageCloseItem(5)));
     EXPECT_TRUE(has(out, pageOpenItem(15)));
-    int rows = int(std::count_if(out.begin(), out.end(), [](const ReportItem& i) { return i[0] == parameterWord(2, 15); }));
-    EXPECT_GE(rows, 9);
-    d.send({0xF5, 2, 15});  // choose the third programme
+    // The search walks band III, then lists the first ensemble and plays its first programme.
+    std::vector<ReportItem> seen;
+    for (int frame = 0; frame < 400; ++frame) {
+        d.m.tick(frame * 0.0125, {}, nullptr);
+        seen.insert(seen.end(), d.m.reports().begin(), d.m.reports().end());
+        d.m.reports().clear();
+    }
+    std::vector<std::string> edit, rows;
+    for (const auto& i : seen) {
+        if (i[0] == parameterWord(1, 15)) edit.push_back(dabText(i));
+        if (i[0] == parameterWord(2, 15)) rows.push_back(dabText(ReportItem(i.begin() + 1, i.end())));
+    }
+    ASSERT_GE(edit.size(), 2u);
+    EXPECT_EQ(edit.front().rfind("Search ", 0), 0u);
+    EXPECT_EQ(edit.back(), "Programme 1");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("KV Classic", 0), 0u);
+    ASSERT_NE(d.m.dabProgramme(), nullptr);
+    // A tap on the third row plays it and a picture follows: header, then data adding up to its size.
+    d.send({0xF5, 2, 15});
     EXPECT_EQ(d.m.state().dabSelected, 2);
     d.m.tick(100.0, {}, nullptr);
     std::vector<ReportItem> items(d.m.reports().begin(), d.m.reports().end());
+    d.m.reports().clear();
     const ReportItem* header = main(items, 58);
     ASSERT_NE(header, nullptr);
     size_t size = (*header)[1] & 0x0FFFFFFF, got = 0;
@@ -302,6 +327,16 @@ TEST(DeviceModel, DabSearchFillsTheListAndSendsPictures) {
         }
     EXPECT_EQ(got, size);
     EXPECT_EQ(size, 54u + 64u * 48u * 3u);
+    // The knob on the channel field tunes the next ensemble: nothing plays until a row is tapped.
+    d.send(select(0, 15));
+    auto next = d.send(knob(2));
+    EXPECT_EQ(d.m.dabProgramme(), nullptr);
+    auto edit2 = std::find_if(next.begin(), next.end(), [](const ReportItem& i) { return i[0] == parameterWord(1, 15); });
+    ASSERT_NE(edit2, next.end());
+    EXPECT_EQ(dabText(*edit2).rfind("Channel ", 0), 0u);
+    // A jump of the receiver (a tap on the spectrum) ends DAB reception.
+    auto jump = d.send(recordBytes(0, 0, 100'000'000));
+    EXPECT_TRUE(has(jump, pageCloseItem(15)));
 }
 
 TEST(DeviceModel, LoopAntennaKnobRelaysAndStatusIsReported) {
