@@ -93,6 +93,16 @@ void BM_PaintSpectrum(benchmark::State& st) {
 }
 BENCHMARK(BM_PaintSpectrum)->Unit(benchmark::kMicrosecond);
 
+void BM_PaintWaterfall(benchmark::State& st) {
+    Scene s;
+    s.model.RenderSpectrumLine(s.line());
+    for (auto _ : st) {
+        s.model.paintWaterfall(s.waterfall);
+        benchmark::DoNotOptimize(s.waterfall.constBits());
+    }
+}
+BENCHMARK(BM_PaintWaterfall)->Unit(benchmark::kMicrosecond);
+
 // The whole road through the widgets: their paint events render into an offscreen image.
 void BM_LineAndWidgetRender(benchmark::State& st) {
     Scene s;

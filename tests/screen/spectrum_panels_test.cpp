@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <climits>
+#include <random>
 
 #include "screen/spectrum/scales.h"
 #include "screen/spectrum/spectrum_model.h"
@@ -142,6 +144,9 @@ TEST_F(PanelFixture, WaterfallPanelShowsTheNewestRowAtTheTop) {
     EXPECT_EQ(at(img, 1025, 2), kFrame);
     EXPECT_EQ(at(img, 500, 320), kBlack);
     EXPECT_EQ(at(img, 500, 321), kFrame);
+    QImage composed;  // the same picture composed into an image without the widget
+    model.paintWaterfall(composed);
+    EXPECT_EQ(composed, img);
 
     // The contrast applies to rows drawn after the track bars moved.
     model.setContrast(0, 160);
@@ -183,6 +188,50 @@ TEST_F(PanelFixture, TickStripsMarkEveryOtherGridDivision) {
     }
     EXPECT_NE(at(m, 1, 3), yellow);
     EXPECT_NE(at(t, 2, 3), yellow);
+    middle.setOpacity(0.0);  // as the strips between and below the panels are laid out
+    EXPECT_NE(at(grabbed(middle), 65, 3), yellow);
+}
+
+// Lines of random bytes under random, often absurd, settings: every pixel stays inside the panel (the
+// sanitizer builds catch any stray access) and the bottom frame row, which nothing else draws on, stays.
+TEST(SpectrumRobustness, RandomLinesAndSettingsPaintInsideThePanel) {
+    std::mt19937 rng(12345);
+    const auto pick = [&](std::initializer_list<int64_t> v) { return *(v.begin() + rng() % v.size()); };
+    TReceiverState s;
+    SpectrumModel model(s);
+    QImage spectrum, waterfall;
+    std::vector<uint8_t> body(3700);
+    for (int round = 0; round < 300; ++round) {
+        for (auto& b : body) b = uint8_t(rng());
+        s.SettingsWord = uint32_t(rng());
+        s.WaterfallSpeed = uint8_t(pick({0, 1, 2, 255}));
+        s.PassbandLeft = uint16_t(pick({0, 1, 500, 1023, 1024, 1025, 65535}));
+        s.PassbandRight = uint16_t(pick({0, 1, 600, 1024, 1025, 65535}));
+        s.NotchLeft = int32_t(pick({INT32_MIN, -5, 0, 512, 1025, 65536, INT32_MAX}));
+        s.NotchRight = int32_t(pick({INT32_MIN, -1, 0, 700, 1024, 70000, INT32_MAX}));
+        s.NotchWidth = uint16_t(rng() % 2);
+        s.InsideOpacity = uint8_t(rng());
+        s.OutsideOpacity = uint8_t(rng());
+        s.GridOpacity = uint8_t(rng());
+        s.ThresholdLine = int32_t(pick({INT32_MIN, -1, 0, 1, 319, 320, INT32_MAX}));
+        s.AgcLimit = uint16_t(rng() % 2);
+        s.Resolution = float(pick({0, 20, 160, 640}));
+        s.Demodulator = uint8_t(pick({0, 2, 3, 5, 8, 9, 25, 41, 200}));
+        s.Bandwidth = uint16_t(pick({0, 3000, 65535}));
+        s.AudioResolution = uint8_t(rng());
+        s.Frequency = int32_t(rng());
+        if (rng() % 2) model.RebuildGrid();
+        if (rng() % 3 == 0) s.GridOrigin = float(pick({-100000, -1047, 0, 2, 174, 100000}));
+        if (rng() % 2) model.RebuildNotch();
+        model.setContrast(int(rng() % 160), int(rng() % 161));
+        model.handleFrame(body, rng() % 2);
+        model.paintSpectrum(spectrum);
+        model.paintWaterfall(waterfall);
+        ASSERT_EQ(spectrum.size(), QSize(1026, 322));
+        for (int x = 0; x < 1026; ++x)
+            ASSERT_EQ(at(spectrum, x, 321), kFrame) << "round " << round << " x " << x;
+        ASSERT_EQ(at(waterfall, 0, 0), kFrame);
+    }
 }
 
 bool anyInk(const QImage& img, const QRect& r) {

@@ -197,10 +197,14 @@ void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const S
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring) {
     ensureImage(image, QImage::Format_RGB32);
     Canvas c{image};
-    for (int y = 0; y < kH; ++y) std::fill_n(c.row(y), kW, kBlack);
-    c.frame();
-    for (int r = 0; r < WaterfallRing::kRows; ++r)
-        std::memcpy(c.row(r + 1) + 1, ring.row(r), size_t(WaterfallRing::kWidth) * 4);
+    // Every pixel is written once: the frame, then each row of the waterfall between its two frame pixels.
+    c.hline(0, 0, kW - 1, kFrame);
+    c.hline(kH - 1, 0, kW - 1, kFrame);
+    for (int r = 0; r < WaterfallRing::kRows; ++r) {
+        uint32_t* p = c.row(r + 1);
+        p[0] = p[kW - 1] = kFrame;
+        std::memcpy(p + 1, ring.row(r), size_t(WaterfallRing::kWidth) * 4);
+    }
 }
 
 }  // namespace kv

@@ -2,10 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "screen/spectrum/spectrum_model.h"
 #include "screen/spectrum/spectrum_painter.h"
+#include "screen/spectrum/waterfall_ring.h"
 
 namespace kv {
 
@@ -37,8 +39,15 @@ WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : QWidget(
 }
 
 void WaterfallPanel::paintEvent(QPaintEvent*) {
-    model_.paintWaterfall(image_);
-    QPainter(this).drawImage(0, 0, image_);
+    // The ring image already holds the picture: one copy of its visible block, framed in yellow.
+    const WaterfallRing& ring = model_.renderer().waterfall();
+    QPainter p(this);
+    p.drawImage(QRect(1, 1, WaterfallRing::kWidth, WaterfallRing::kRows), ring.image(), ring.visibleRect());
+    const QColor frame = QColor::fromRgb(panel_colour::kFrame);
+    p.fillRect(0, 0, kPanelWidth, 1, frame);
+    p.fillRect(0, kPanelHeight - 1, kPanelWidth, 1, frame);
+    p.fillRect(0, 1, 1, kPanelHeight - 2, frame);
+    p.fillRect(kPanelWidth - 1, 1, 1, kPanelHeight - 2, frame);
 }
 
 void WaterfallPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }
@@ -50,9 +59,16 @@ TickStrip::TickStrip(SpectrumModel& model, Kind kind, QWidget* parent)
     connect(&model_, &SpectrumModel::gridRebuilt, this, qOverload<>(&QWidget::update));
 }
 
+void TickStrip::setOpacity(double opacity) {
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+    update();
+}
+
 void TickStrip::paintEvent(QPaintEvent*) {
     // Ticks from y 0.5 to 7.5 at each x: the pixel column floor(x), all eight rows. No background.
+    if (opacity_ <= 0.0) return;
     QPainter p(this);
+    p.setOpacity(opacity_);
     const auto& ticks = kind_ == Kind::Top ? model_.grid().topTicks() : model_.grid().midTicks();
     for (float x : ticks) {
         const float px = std::floor(x);

@@ -47,7 +47,6 @@ class WaterfallPanel : public QWidget {
 
   private:
     SpectrumModel& model_;
-    QImage image_;
 };
 
 class TickStrip : public QWidget {
@@ -55,6 +54,9 @@ class TickStrip : public QWidget {
   public:
     enum class Kind { Top, Middle };  // Rxgrid1; Rxgrid2 and Rxgrid3
     TickStrip(SpectrumModel& model, Kind kind, QWidget* parent = nullptr);
+    // The strips between and below the panels are laid out fully transparent (opacity 0).
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -62,6 +64,7 @@ class TickStrip : public QWidget {
   private:
     SpectrumModel& model_;
     Kind kind_;
+    double opacity_ = 1.0;
 };
 
 }  // namespace kv
