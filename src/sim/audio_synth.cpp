@@ -62,8 +62,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
 
     struct Heard {
         const Station* st;
-        double amp;   // relative to the noise
-        double shift; // audio shift of the programme
+        double amp;    // relative to the noise
+        double shift;  // audio shift of the programme
         bool mirror;
         double carrierHz;  // beat tone of the carrier, 0 for none
     };
@@ -104,7 +104,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
             } else {
                 // Envelope and synchronous detectors: the programme while the carrier is inside.
                 if (fmStation || st->emission == Emission::Ssb || std::abs(d) > bw / 2 + 500) continue;
-                if (st->emission == Emission::Cw || st->emission == Emission::Digital) h.carrierHz = std::abs(d);
+                if (st->emission == Emission::Cw || st->emission == Emission::Digital)
+                    h.carrierHz = std::abs(d);
             }
             strongest = std::max(strongest, h.amp);
             heard[count++] = h;
@@ -141,7 +142,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
             double a = h.amp * agc;
             if (h.carrierHz > 0 && h.carrierHz >= lowAudio && h.carrierHz <= highAudio &&
                 (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t)))
-                p.left += 0.4 * std::sin(kTwoPi * h.carrierHz * t), p.right += 0.4 * std::sin(kTwoPi * h.carrierHz * t);
+                p.left += 0.4 * std::sin(kTwoPi * h.carrierHz * t),
+                    p.right += 0.4 * std::sin(kTwoPi * h.carrierHz * t);
             left += a * p.left;
             right += a * p.right;
         }
@@ -159,7 +161,9 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
         right += n * (stereo ? lowpassR_ : lowpass_) + crackle_;
         if (!stereo) left = right = 0.5 * (left + right);
         envelopeSum += std::abs(left);
-        auto clip = [&](double v) { return int16_t(std::lround(std::clamp(v * volume, -1.0, 1.0) * 32000.0)); };
+        auto clip = [&](double v) {
+            return int16_t(std::lround(std::clamp(v * volume, -1.0, 1.0) * 32000.0));
+        };
         out[2 * i] = clip(left);
         out[2 * i + 1] = clip(right);
     }

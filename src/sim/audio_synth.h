@@ -16,17 +16,18 @@ inline constexpr int kSamplesPerFrame = 512;  // stereo sample pairs in one fram
 inline constexpr double kCwPitchHz = 700.0;
 
 class AudioSynth {
-public:
+  public:
     AudioSynth(const BandPlan& bands, uint32_t seed);
 
     // 512 stereo samples (1024 values, left first) starting at time t0 (seconds). Also measures the
     // level in the passband and the modulation, for the level and modulation reports.
-    void render(const DeviceState& s, const DabProgramme* dab, double t0, int16_t* out, Measurements* measured);
+    void render(const DeviceState& s, const DabProgramme* dab, double t0, int16_t* out,
+                Measurements* measured);
 
     // Level of the strongest signal in the passband, or the noise floor (dBm).
     double passbandLevel(const DeviceState& s, double t, double* noiseDbm = nullptr) const;
 
-private:
+  private:
     const BandPlan& bands_;
     std::minstd_rand rng_;
     double lowpass_ = 0, lowpassR_ = 0;

@@ -42,21 +42,31 @@ BandPlan::BandPlan(uint32_t seed) {
     add(14'200'000, Emission::Ssb, Programme::Speech, -86, 50, 30);
     add(15'000'000, Emission::Am, Programme::Tone, -77, 0, 0);
     add(27'065'000, Emission::Am, Programme::Speech, -95, 30, 12);
-    add(89'300'000, Emission::FmWide, Programme::Music, -50, 0, 0, "KVRADIO1", "Classic hits all day on KV Radio 1");
-    add(94'800'000, Emission::FmWide, Programme::Speech, -58, 0, 0, "KV NEWS", "News and traffic every half hour");
-    add(100'100'000, Emission::FmWide, Programme::Music, -47, 0, 0, "KV POP", "Now playing: the simulated top 40");
-    add(104'600'000, Emission::FmWide, Programme::Music, -63, 0, 0, "KV JAZZ", "Late night jazz with a test tone");
+    add(89'300'000, Emission::FmWide, Programme::Music, -50, 0, 0, "KVRADIO1",
+        "Classic hits all day on KV Radio 1");
+    add(94'800'000, Emission::FmWide, Programme::Speech, -58, 0, 0, "KV NEWS",
+        "News and traffic every half hour");
+    add(100'100'000, Emission::FmWide, Programme::Music, -47, 0, 0, "KV POP",
+        "Now playing: the simulated top 40");
+    add(104'600'000, Emission::FmWide, Programme::Music, -63, 0, 0, "KV JAZZ",
+        "Late night jazz with a test tone");
     add(145'500'000, Emission::FmNarrow, Programme::Speech, -75, 45, 20);
 }
 
 double BandPlan::halfWidthHz(Emission e) {
     switch (e) {
-        case Emission::Am: return 4'500.0;
-        case Emission::Ssb: return 1'400.0;
-        case Emission::Cw: return 60.0;
-        case Emission::FmWide: return 90'000.0;
-        case Emission::FmNarrow: return 6'000.0;
-        case Emission::Digital: return 1'500.0;
+        case Emission::Am:
+            return 4'500.0;
+        case Emission::Ssb:
+            return 1'400.0;
+        case Emission::Cw:
+            return 60.0;
+        case Emission::FmWide:
+            return 90'000.0;
+        case Emission::FmNarrow:
+            return 6'000.0;
+        case Emission::Digital:
+            return 1'500.0;
     }
     return 0.0;
 }

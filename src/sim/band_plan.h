@@ -18,13 +18,13 @@ struct Station {
     double levelDbm = -70.0;  // carrier level when on air
     int periodS = 0;          // 0: always on air; otherwise on for onS out of every periodS seconds
     int onS = 0;
-    uint32_t seed = 0;        // varies the melody, the voice, the keying
-    std::string name;         // for FM broadcast: programme service and radio text
+    uint32_t seed = 0;  // varies the melody, the voice, the keying
+    std::string name;   // for FM broadcast: programme service and radio text
     std::string radioText;
 };
 
 class BandPlan {
-public:
+  public:
     // The default band plan, shaped by `seed` (levels and schedules vary a little).
     explicit BandPlan(uint32_t seed = 1);
     const std::vector<Station>& stations() const { return stations_; }
@@ -35,7 +35,7 @@ public:
     // Half of the occupied bandwidth of an emission, in Hz.
     static double halfWidthHz(Emission e);
 
-private:
+  private:
     std::vector<Station> stations_;
 };
 

@@ -25,7 +25,8 @@ void CommandLog::add(const std::vector<uint8_t>& bytes) {
     Callback cb;
     {
         std::lock_guard lock(mutex_);
-        if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin(), entries_.begin() + kMaxEntries / 2);
+        if (entries_.size() >= kMaxEntries)
+            entries_.erase(entries_.begin(), entries_.begin() + kMaxEntries / 2);
         entries_.push_back(c);
         if (file_) {
             std::string line = formatLine(c);

@@ -18,7 +18,7 @@ struct LoggedCommand {
 };
 
 class CommandLog {
-public:
+  public:
     using Callback = std::function<void(const LoggedCommand&)>;
     CommandLog() = default;
     ~CommandLog();
@@ -36,7 +36,7 @@ public:
     // "2026-12-12T17:01:02.345Z f5 00 00 10 27 00 00"
     static std::string formatLine(const LoggedCommand& c);
 
-private:
+  private:
     static constexpr size_t kMaxEntries = 100000;  // older entries are dropped beyond this
     mutable std::mutex mutex_;
     std::vector<LoggedCommand> entries_;

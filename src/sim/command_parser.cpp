@@ -48,7 +48,9 @@ int CommandParser::commandLength(const uint8_t* p, size_t n) {
 Command CommandParser::decode(const uint8_t* p, size_t len) {
     Command c;
     c.bytes.assign(p, p + len);
-    auto le32 = [](const uint8_t* q) { return int32_t(uint32_t(q[0]) | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24); };
+    auto le32 = [](const uint8_t* q) {
+        return int32_t(uint32_t(q[0]) | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24);
+    };
     switch (p[0]) {
         case kRecord:
             c.kind = len == 3 ? Command::Kind::ShortRecord : Command::Kind::Record;
@@ -85,7 +87,7 @@ Command CommandParser::decode(const uint8_t* p, size_t len) {
             break;
         default:
             c.kind = len == 1 && (p[0] == 0x08 || p[0] == 0x12 || p[0] == 0x0A) ? Command::Kind::Single
-                                                                               : Command::Kind::Unknown;
+                                                                                : Command::Kind::Unknown;
             c.code = p[0];
             break;
     }

@@ -23,16 +23,16 @@ struct Command {
         Unknown,         // a byte that starts no known command
     };
     Kind kind = Kind::Unknown;
-    uint8_t code = 0;    // record/setting code, selection tag, single byte
-    uint8_t page = 0;    // record or selection page
-    uint8_t extra = 0;   // selection extra byte
-    int32_t value = 0;   // record value, setting value, ack number, knob count
-    uint16_t button = 0; // button code
+    uint8_t code = 0;     // record/setting code, selection tag, single byte
+    uint8_t page = 0;     // record or selection page
+    uint8_t extra = 0;    // selection extra byte
+    int32_t value = 0;    // record value, setting value, ack number, knob count
+    uint16_t button = 0;  // button code
     std::vector<uint8_t> bytes;
 };
 
 class CommandParser {
-public:
+  public:
     // Appends every complete command in `data` (together with bytes kept from earlier calls) to `out`.
     void feed(const uint8_t* data, size_t size, std::vector<Command>& out);
     void reset() { pending_.clear(); }
@@ -42,7 +42,7 @@ public:
     // -1 when p[0] starts no command.
     static int commandLength(const uint8_t* p, size_t n);
 
-private:
+  private:
     static Command decode(const uint8_t* p, size_t len);
     std::vector<uint8_t> pending_;
 };

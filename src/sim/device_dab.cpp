@@ -8,9 +8,9 @@
 namespace kv::sim {
 
 namespace {
-constexpr double kSearchStepS = 0.05;   // per channel: the whole band in about two seconds
+constexpr double kSearchStepS = 0.05;  // per channel: the whole band in about two seconds
 constexpr double kSlideIntervalS = 12.0;
-constexpr size_t kSlideChunk = 192;     // picture bytes per data report
+constexpr size_t kSlideChunk = 192;  // picture bytes per data report
 constexpr int kListRows = 256;
 
 // Band III: 5A .. 13F.
@@ -47,9 +47,9 @@ std::string DeviceModel::dabEditText() const {
 }
 
 void DeviceModel::dabSearch() {
-    static const char* const kNames[] = {"KV Classic", "KV Rock", "Radio Sim", "KV Kids", "Info 24",
-                                         "Jazz Lounge", "Talk One", "Beat FM", "Folk Hour", "KV Sport",
-                                         "Country Road", "Ambient", "Chart Show", "Oldies"};
+    static const char* const kNames[] = {"KV Classic",   "KV Rock",  "Radio Sim",  "KV Kids",   "Info 24",
+                                         "Jazz Lounge",  "Talk One", "Beat FM",    "Folk Hour", "KV Sport",
+                                         "Country Road", "Ambient",  "Chart Show", "Oldies"};
     // The same receiver finds the same ensembles every time.
     static const int kEnsembleChannels[] = {2, 26, 28};  // 5C, 11C, 12A
     s_.dab.clear();
@@ -135,7 +135,8 @@ void DeviceModel::slideshow(double seconds) {
     for (size_t off = 0; off < picture.size(); off += kSlideChunk) {
         size_t c = std::min(kSlideChunk, picture.size() - off);
         ReportItem item{parameterWord(59, 0), uint32_t(c)};
-        appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c), (c + 3) / 4);
+        appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c),
+                   (c + 3) / 4);
         push(std::move(item), false);
     }
 }

@@ -8,19 +8,42 @@ namespace kv::sim {
 namespace {
 // Button codes of the main screen and the dialogs.
 enum : uint16_t {
-    kBZero = 0, kBTune = 12, kBAverage = 21, kBStereo = 23, kBLock = 34, kBNotch = 35,
-    kOpenSetup = 2829, kOpenSystem = 3085, kOpenUndo = 3341, kOpenMike = 3597, kOpenWiFi = 4365,
-    kOpenMemory = 4621, kOpenRecorder = 4877,
-    kCloseSetup = 266, kCloseSystem = 523, kUndoOk = 778, kUndoCancel = 779, kCloseMike = 1034,
-    kCloseWiFi = 2570, kCloseRecorder = 10,
+    kBZero = 0,
+    kBTune = 12,
+    kBAverage = 21,
+    kBStereo = 23,
+    kBLock = 34,
+    kBNotch = 35,
+    kOpenSetup = 2829,
+    kOpenSystem = 3085,
+    kOpenUndo = 3341,
+    kOpenMike = 3597,
+    kOpenWiFi = 4365,
+    kOpenMemory = 4621,
+    kOpenRecorder = 4877,
+    kCloseSetup = 266,
+    kCloseSystem = 523,
+    kUndoOk = 778,
+    kUndoCancel = 779,
+    kCloseMike = 1034,
+    kCloseWiFi = 2570,
+    kCloseRecorder = 10,
 };
 // Main-screen field Tags with their own knob behaviour.
 enum : int {
-    kTagFreq = 0, kTagDemod = 1, kTagBw = 2, kTagTune = 19, kTagTxFreq = 24, kTagReso = 9, kTagResoD = 30,
-    kTagRefresh = 12, kTagBottom = 31, kTagSteps = 32,
+    kTagFreq = 0,
+    kTagDemod = 1,
+    kTagBw = 2,
+    kTagTune = 19,
+    kTagTxFreq = 24,
+    kTagReso = 9,
+    kTagResoD = 30,
+    kTagRefresh = 12,
+    kTagBottom = 31,
+    kTagSteps = 32,
 };
-constexpr int32_t kMinFrequency = 100'000;         // 10 kHz
-constexpr int32_t kMaxFrequency = 2'000'000'000;   // 200 MHz
+constexpr int32_t kMinFrequency = 100'000;        // 10 kHz
+constexpr int32_t kMaxFrequency = 2'000'000'000;  // 200 MHz
 constexpr int kAntennaPositions = 232;
 
 int32_t clampFrequency(int64_t f) { return int32_t(std::clamp<int64_t>(f, kMinFrequency, kMaxFrequency)); }
@@ -29,9 +52,9 @@ int32_t clampFrequency(int64_t f) { return int32_t(std::clamp<int64_t>(f, kMinFr
 DeviceModel::DeviceModel(uint32_t seed) : bands_(seed), seed_(seed) {
     s_.serialNumber = uint16_t(40 + seed % 900);
     // A few channels stored at the factory.
-    const std::pair<int32_t, uint8_t> preset[] = {{1'980'000, kSync}, {60'700'000, kSync}, {71'500'000, kLsb},
-                                                  {50'000'000, kDsb}, {893'000'000, kFmW}, {1'001'000'000, kFmW},
-                                                  {140'600'000, kCw}};
+    const std::pair<int32_t, uint8_t> preset[] = {
+        {1'980'000, kSync},  {60'700'000, kSync},   {71'500'000, kLsb}, {50'000'000, kDsb},
+        {893'000'000, kFmW}, {1'001'000'000, kFmW}, {140'600'000, kCw}};
     for (size_t i = 0; i < std::size(preset); ++i) {
         auto& m = s_.memory[i];
         m.used = true;
@@ -137,7 +160,8 @@ void DeviceModel::record(const Command& c) {
             tuneTo(c.value, true);
             break;
         case 1:
-            if (std::find(kDemodulators.begin(), kDemodulators.end(), uint8_t(c.value)) != kDemodulators.end()) {
+            if (std::find(kDemodulators.begin(), kDemodulators.end(), uint8_t(c.value)) !=
+                kDemodulators.end()) {
                 beginJump();
                 setDemod(uint8_t(c.value));
             }
@@ -247,9 +271,18 @@ void DeviceModel::button(uint16_t code) {
         case kBZero:
             // "Zero" puts the selected setting back to its centre: shift, notch and frequency offsets.
             switch (s_.selectedField) {
-                case 3: s_.shift = 0; pushMain({3, 33}); break;
-                case 5: s_.notchPosition = 0; pushMain({5, 33}); break;
-                case kTagTxFreq: s_.txFrequency = s_.frequency; pushMain({24}); break;
+                case 3:
+                    s_.shift = 0;
+                    pushMain({3, 33});
+                    break;
+                case 5:
+                    s_.notchPosition = 0;
+                    pushMain({5, 33});
+                    break;
+                case kTagTxFreq:
+                    s_.txFrequency = s_.frequency;
+                    pushMain({24});
+                    break;
                 default: {
                     int64_t step = std::max(1, s_.tuningStep);
                     int64_t snapped = (int64_t(s_.frequency) + step / 2) / step * step;
@@ -282,19 +315,48 @@ void DeviceModel::button(uint16_t code) {
             pushPage(1, 10);
             pushMain({25, 4, 5, 33});
             return;
-        case kOpenSetup: openPage(1); return;
-        case kOpenSystem: openPage(2); return;
-        case kOpenUndo: openPage(3); return;
-        case kOpenMike: openPage(4); return;
-        case kOpenWiFi: openPage(10); return;
-        case kOpenMemory: openPage(5); return;
-        case kOpenRecorder: openPage(13); return;
-        case kCloseSetup: closePage(1); return;
-        case kCloseSystem: closePage(2); return;
-        case kUndoOk: undoApply(); closePage(3); return;
-        case kUndoCancel: closePage(3); return;
-        case kCloseMike: closePage(4); return;
-        case kCloseWiFi: s_.wifiPending = s_.wifiChannel; pushPage(10, 1); closePage(10); return;
+        case kOpenSetup:
+            openPage(1);
+            return;
+        case kOpenSystem:
+            openPage(2);
+            return;
+        case kOpenUndo:
+            openPage(3);
+            return;
+        case kOpenMike:
+            openPage(4);
+            return;
+        case kOpenWiFi:
+            openPage(10);
+            return;
+        case kOpenMemory:
+            openPage(5);
+            return;
+        case kOpenRecorder:
+            openPage(13);
+            return;
+        case kCloseSetup:
+            closePage(1);
+            return;
+        case kCloseSystem:
+            closePage(2);
+            return;
+        case kUndoOk:
+            undoApply();
+            closePage(3);
+            return;
+        case kUndoCancel:
+            closePage(3);
+            return;
+        case kCloseMike:
+            closePage(4);
+            return;
+        case kCloseWiFi:
+            s_.wifiPending = s_.wifiChannel;
+            pushPage(10, 1);
+            closePage(10);
+            return;
         case kCloseRecorder:
             if (s_.openPage == 13) closePage(13);
             return;
@@ -324,7 +386,8 @@ void DeviceModel::openPage(int page) {
     push(pageOpenItem(uint8_t(page)), false);
     pushPageValues(page);
     // The knob starts on the row that was selected last time.
-    if (page != 3 && page != 13) push(selectionItem(uint8_t(s_.pageSelection[size_t(page)]), uint8_t(page)), false);
+    if (page != 3 && page != 13)
+        push(selectionItem(uint8_t(s_.pageSelection[size_t(page)]), uint8_t(page)), false);
 }
 
 void DeviceModel::closePage(int page) {

@@ -19,9 +19,9 @@ namespace kv::sim {
 struct AntennaStatus {
     bool present = false;
     bool on = false;
-    int position = 0;        // 1..232
+    int position = 0;  // 1..232
     int currentMa = 0;
-    uint32_t address = 0;    // IPv4, network byte order as it lies in memory (127.0.0.1 -> 0x0100007F)
+    uint32_t address = 0;  // IPv4, network byte order as it lies in memory (127.0.0.1 -> 0x0100007F)
     int version = 0x13;
     uint32_t statusRequests = 0;  // rises by one for every status request the rotator received
     bool operator==(const AntennaStatus&) const = default;
@@ -34,7 +34,7 @@ struct Measurements {
 };
 
 class DeviceModel {
-public:
+  public:
     explicit DeviceModel(uint32_t seed = 1);
 
     // A new connection: the whole state is queued (main screen, every page, identification).
@@ -57,7 +57,7 @@ public:
     // The DAB programme playing while the DAB page is open, or null.
     const DabProgramme* dabProgramme() const;
 
-private:
+  private:
     void push(ReportItem item, bool coalesce = true);
     void pushMain(std::initializer_list<int> numbers);
     void pushPage(int page, int type) { push(pageReport(page, type)); }

@@ -21,9 +21,17 @@ void DeviceModel::adjustPage(int page, int row, int units) {
         case 1: {
             bool changed = false;
             switch (row) {
-                case 0: changed = step(s_.wheelThreshold, units, 0, 31); break;
-                case 1: s_.optionFlags ^= 0x10; changed = true; break;
-                case 2: s_.optionFlags ^= uint8_t(1u << (s_.agcAutoBit & 7)); changed = true; break;
+                case 0:
+                    changed = step(s_.wheelThreshold, units, 0, 31);
+                    break;
+                case 1:
+                    s_.optionFlags ^= 0x10;
+                    changed = true;
+                    break;
+                case 2:
+                    s_.optionFlags ^= uint8_t(1u << (s_.agcAutoBit & 7));
+                    changed = true;
+                    break;
                 case 3: {
                     static const uint8_t kDeemphasis[] = {0, 2, 3};
                     int cur = s_.optionFlags >> 6;
@@ -33,12 +41,25 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                     changed = true;
                     break;
                 }
-                case 4: changed = step(s_.audioLowPass, units, 10, 200, units > 0 && s_.audioLowPass >= 100 ? 10 : 1); break;
-                case 5: changed = step(s_.audioHighPass, units, 0, 30); break;
-                case 6: changed = step(s_.impedance, units, 0, 2); break;
-                case 7: changed = step(s_.audioResolution, units, 1, 64); break;
-                case 8: changed = step(s_.rfFilterBand, units, 0, 7); break;
-                case 9: changed = step(s_.loudspeakerMode, units, 0, 3); break;
+                case 4:
+                    changed =
+                        step(s_.audioLowPass, units, 10, 200, units > 0 && s_.audioLowPass >= 100 ? 10 : 1);
+                    break;
+                case 5:
+                    changed = step(s_.audioHighPass, units, 0, 30);
+                    break;
+                case 6:
+                    changed = step(s_.impedance, units, 0, 2);
+                    break;
+                case 7:
+                    changed = step(s_.audioResolution, units, 1, 64);
+                    break;
+                case 8:
+                    changed = step(s_.rfFilterBand, units, 0, 7);
+                    break;
+                case 9:
+                    changed = step(s_.loudspeakerMode, units, 0, 3);
+                    break;
                 case 10: {
                     int32_t a = int32_t(s_.settingsWord >> 4 & 15);
                     changed = step(a, units, 0, 15);
@@ -51,8 +72,13 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                     s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(r) << 29;
                     break;
                 }
-                case 12: s_.settingsWord ^= 1u << 31; changed = true; break;
-                case 13: changed = step(s_.touchAction, units, 0, 4); break;
+                case 12:
+                    s_.settingsWord ^= 1u << 31;
+                    changed = true;
+                    break;
+                case 13:
+                    changed = step(s_.touchAction, units, 0, 4);
+                    break;
             }
             if (!changed) return;
             if (row >= 1 && row <= 3) {
@@ -68,15 +94,25 @@ void DeviceModel::adjustPage(int page, int row, int units) {
         case 2: {
             bool changed = false;
             switch (row) {
-                case 0: changed = step(s_.oscCalibration, units, 0, 4000); break;
-                case 1: changed = step(s_.calibrationLevel, units, -200, 200); break;
-                case 2: changed = step(s_.afLevel, units, 0, 100); break;
+                case 0:
+                    changed = step(s_.oscCalibration, units, 0, 4000);
+                    break;
+                case 1:
+                    changed = step(s_.calibrationLevel, units, -200, 200);
+                    break;
+                case 2:
+                    changed = step(s_.afLevel, units, 0, 100);
+                    break;
                 case 3:
                     changed = s_.demod == kFmN ? step(s_.fmNarrowDeviation, units, 10, 50)
                                                : step(s_.fmWideDeviation, units, 50, 100);
                     break;
-                case 4: changed = step(s_.frequencyLeft, units, -1, 300); break;
-                case 5: changed = step(s_.frequencyRight, units, -1, 300); break;
+                case 4:
+                    changed = step(s_.frequencyLeft, units, -1, 300);
+                    break;
+                case 5:
+                    changed = step(s_.frequencyRight, units, -1, 300);
+                    break;
                 case 6: {
                     int32_t d = int32_t(s_.txControlWord & 63);
                     changed = step(d, units, 0, 63);
@@ -84,14 +120,34 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                     if (changed) pushMain({34});
                     break;
                 }
-                case 7: changed = step(s_.pep, units, 0, 1000); break;
-                case 8: changed = step(s_.rfOutputDelay, units, 0, 255); break;
-                case 9: changed = step(s_.rfRiseTime, units, 0, 100); break;
-                case 10: changed = step(s_.ssbShift, units, 0, 100); break;
-                case 11: case 12: case 13: changed = step(s_.portRoles[size_t(row - 11)], units, 0, 3); break;
-                case 14: changed = step(s_.baudIndex, units, 0, 3); break;
-                case 15: changed = step(s_.limiterIndex, units, 0, 3); break;
-                case 16: s_.gpsStandby = !s_.gpsStandby; changed = true; pushMain({51, 52}); break;
+                case 7:
+                    changed = step(s_.pep, units, 0, 1000);
+                    break;
+                case 8:
+                    changed = step(s_.rfOutputDelay, units, 0, 255);
+                    break;
+                case 9:
+                    changed = step(s_.rfRiseTime, units, 0, 100);
+                    break;
+                case 10:
+                    changed = step(s_.ssbShift, units, 0, 100);
+                    break;
+                case 11:
+                case 12:
+                case 13:
+                    changed = step(s_.portRoles[size_t(row - 11)], units, 0, 3);
+                    break;
+                case 14:
+                    changed = step(s_.baudIndex, units, 0, 3);
+                    break;
+                case 15:
+                    changed = step(s_.limiterIndex, units, 0, 3);
+                    break;
+                case 16:
+                    s_.gpsStandby = !s_.gpsStandby;
+                    changed = true;
+                    pushMain({51, 52});
+                    break;
                 case 17: {
                     int32_t v = s_.vnq6Serial;
                     changed = step(v, units, 0, 65535);
@@ -124,7 +180,8 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             return;
         case 13:
             // The recorder list scrolls: 0 towards the end, anything else towards the start.
-            for (int i = 0; i < std::abs(units); ++i) push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
+            for (int i = 0; i < std::abs(units); ++i)
+                push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
             return;
         case 15:
             dabStepEnsemble(units);
@@ -139,17 +196,30 @@ void DeviceModel::memoryRows() {
 }
 
 void DeviceModel::memoryKey(uint16_t code) {
-    enum : uint16_t { kBack = 12, kComma = 13, kOk = 1290, kKhz = 9482, kMhz = 13578, kEsc = 5387, kDab = 17674,
-                      kStore = 138, kRecall = 10 };
+    enum : uint16_t {
+        kBack = 12,
+        kComma = 13,
+        kOk = 1290,
+        kKhz = 9482,
+        kMhz = 13578,
+        kEsc = 5387,
+        kDab = 17674,
+        kStore = 138,
+        kRecall = 10
+    };
     if (code <= 9) {
         if (s_.entry.size() < 11) s_.entry.push_back(char('0' + code));
     } else if (code == kBack) {
-        if (!s_.entry.empty()) s_.entry.pop_back();
-        else s_.entryNegative = false;
+        if (!s_.entry.empty())
+            s_.entry.pop_back();
+        else
+            s_.entryNegative = false;
     } else if (code == kComma) {
         // ", ±": a decimal comma; pressed again when there is one, it changes the sign.
-        if (s_.entry.find(',') == std::string::npos && s_.entry.size() < 11) s_.entry.push_back(',');
-        else s_.entryNegative = !s_.entryNegative;
+        if (s_.entry.find(',') == std::string::npos && s_.entry.size() < 11)
+            s_.entry.push_back(',');
+        else
+            s_.entryNegative = !s_.entryNegative;
     } else if (code == kKhz || code == kOk) {
         if (!s_.entry.empty()) enterDirect(10'000);
         if (code == kOk) closePage(5);
@@ -172,7 +242,8 @@ void DeviceModel::memoryKey(uint16_t code) {
         push(pageReport(5, s_.memoryRow));
         return;
     } else if (code == kRecall || (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19) {
-        int row = (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19 ? std::min(code >> 8, kMemoryRows - 1) : s_.memoryRow;
+        int row = (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19 ? std::min(code >> 8, kMemoryRows - 1)
+                                                                 : s_.memoryRow;
         auto& m = s_.memory[size_t(s_.memoryTop + row)];
         if ((code & 0xFF) == 0x19) {  // the "C" column clears the channel
             m.used = false;
@@ -226,7 +297,8 @@ void DeviceModel::rememberUndo() {
     TuneSnapshot now{s_.frequency, s_.demod, s_.bandwidthCode};
     if (!s_.undo.empty()) {
         const auto& last = s_.undo.back();
-        if (last.frequency == now.frequency && last.demod == now.demod && last.bandwidthCode == now.bandwidthCode)
+        if (last.frequency == now.frequency && last.demod == now.demod &&
+            last.bandwidthCode == now.bandwidthCode)
             return;
     }
     s_.undo.push_back(now);
@@ -251,7 +323,8 @@ const Station* DeviceModel::tunedBroadcast() const {
     if (s_.demod != kFmW) return nullptr;
     double f = s_.frequency / 10.0;
     for (const auto& st : bands_.stations())
-        if (st.emission == Emission::FmWide && std::abs(double(st.frequencyHz) - f) < 50'000 && !st.name.empty())
+        if (st.emission == Emission::FmWide && std::abs(double(st.frequencyHz) - f) < 50'000 &&
+            !st.name.empty())
             return &st;
     return nullptr;
 }

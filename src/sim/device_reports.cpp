@@ -20,37 +20,66 @@ ReportItem DeviceModel::mainReport(int n) const {
             int64_t end = start + std::llround(1024.0 * resolutionHz(s_) * 10.0);
             return parameterItem(num, 0, {u(s_.frequency), uint32_t(int32_t(start)), uint32_t(int32_t(end))});
         }
-        case 1: return parameterItem(num, 0, {s_.demod});
-        case 2: return parameterItem(num, 0, {u(bandwidthReportValue(s_.demod, s_.bandwidthCode))});
-        case 3: return parameterItem(num, 0, {u(s_.shift) & 0xFFFF});
-        case 4: return parameterItem(num, 0, {u(s_.notchWidth)});
+        case 1:
+            return parameterItem(num, 0, {s_.demod});
+        case 2:
+            return parameterItem(num, 0, {u(bandwidthReportValue(s_.demod, s_.bandwidthCode))});
+        case 3:
+            return parameterItem(num, 0, {u(s_.shift) & 0xFFFF});
+        case 4:
+            return parameterItem(num, 0, {u(s_.notchWidth)});
         case 5:
-            if (s_.settingsWord & (1u << 28)) return parameterItem(num, 0, {u(std::min(255, s_.notchWidth / 4))});
+            if (s_.settingsWord & (1u << 28))
+                return parameterItem(num, 0, {u(std::min(255, s_.notchWidth / 4))});
             return parameterItem(num, 0, {u(s_.notchPosition) & 0xFFFF});
-        case 6: return parameterItem(num, 0, {u(s_.agcLimit)});
-        case 7: return parameterItem(num, 0, {u(s_.rfThreshold)});
-        case 8: return parameterItem(num, 0, {u(s_.dnr)});
-        case 9: return parameterItem(num, 0, {kResolutionCodes[size_t(s_.resolutionIndex)]});
-        case 10: return parameterItem(num, 0, {u(s_.topLevel)});
-        case 11: return parameterItem(num, 0, {u(s_.dbPerDivision)});
-        case 12: return parameterItem(num, 0, {u(s_.refreshCode)});
-        case 13: return parameterItem(num, 0, {u(s_.waterfallSpeed)});
-        case 14: return parameterItem(num, 0, {u(s_.insideOpacity)});
-        case 15: return parameterItem(num, 0, {u(s_.outsideOpacity)});
-        case 16: return parameterItem(num, 0, {u(s_.gridOpacity)});
-        case 17: return parameterItem(num, 0, {u(s_.nbLevel)});
-        case 18: return parameterItem(num, 0, {u(s_.nbDuration)});
-        case 19: return parameterItem(num, 0, {u(std::max(0, lastModulation_))});
-        case 20: return parameterItem(num, 0, {s_.headphoneVolume});
-        case 21: return parameterItem(num, 0, {s_.loudspeakerVolume});
-        case 22: return parameterItem(num, 0, {u(s_.agcHold)});
-        case 23: return parameterItem(num, 0, {u(s_.agcAttack)});
-        case 24: return parameterItem(num, 0, {u(s_.txFrequency)});
-        case 25: return parameterItem(num, 0, {uint32_t(s_.agcAutoBit) | uint32_t(s_.autoNotchIndex) << 8});
-        case 26: return parameterItem(num, 0, {s_.attGain});
-        case 27: return parameterItem(num, 0, {u(s_.stepDigit)});
-        case 28: return parameterItem(num, 0, {s_.brightness});
-        case 32: return parameterItem(num, 0, {u(s_.tuningStep)});
+        case 6:
+            return parameterItem(num, 0, {u(s_.agcLimit)});
+        case 7:
+            return parameterItem(num, 0, {u(s_.rfThreshold)});
+        case 8:
+            return parameterItem(num, 0, {u(s_.dnr)});
+        case 9:
+            return parameterItem(num, 0, {kResolutionCodes[size_t(s_.resolutionIndex)]});
+        case 10:
+            return parameterItem(num, 0, {u(s_.topLevel)});
+        case 11:
+            return parameterItem(num, 0, {u(s_.dbPerDivision)});
+        case 12:
+            return parameterItem(num, 0, {u(s_.refreshCode)});
+        case 13:
+            return parameterItem(num, 0, {u(s_.waterfallSpeed)});
+        case 14:
+            return parameterItem(num, 0, {u(s_.insideOpacity)});
+        case 15:
+            return parameterItem(num, 0, {u(s_.outsideOpacity)});
+        case 16:
+            return parameterItem(num, 0, {u(s_.gridOpacity)});
+        case 17:
+            return parameterItem(num, 0, {u(s_.nbLevel)});
+        case 18:
+            return parameterItem(num, 0, {u(s_.nbDuration)});
+        case 19:
+            return parameterItem(num, 0, {u(std::max(0, lastModulation_))});
+        case 20:
+            return parameterItem(num, 0, {s_.headphoneVolume});
+        case 21:
+            return parameterItem(num, 0, {s_.loudspeakerVolume});
+        case 22:
+            return parameterItem(num, 0, {u(s_.agcHold)});
+        case 23:
+            return parameterItem(num, 0, {u(s_.agcAttack)});
+        case 24:
+            return parameterItem(num, 0, {u(s_.txFrequency)});
+        case 25:
+            return parameterItem(num, 0, {uint32_t(s_.agcAutoBit) | uint32_t(s_.autoNotchIndex) << 8});
+        case 26:
+            return parameterItem(num, 0, {s_.attGain});
+        case 27:
+            return parameterItem(num, 0, {u(s_.stepDigit)});
+        case 28:
+            return parameterItem(num, 0, {s_.brightness});
+        case 32:
+            return parameterItem(num, 0, {u(s_.tuningStep)});
         case 33: {
             // Passband and notch as spectrum columns (the interface adds one to each edge).
             double res = resolutionHz(s_);
@@ -68,22 +97,33 @@ ReportItem DeviceModel::mainReport(int n) const {
             }
             return parameterItem(num, 0, {a, b, s_.spectrumFilterMode});
         }
-        case 34: return parameterItem(num, 0, {s_.txControlWord});
-        case 35: return parameterItem(num, 0, {s_.waterfallHigh});
-        case 36: return parameterItem(num, 0, {s_.waterfallLow});
-        case 39: return parameterItem(num, 0, {1});
+        case 34:
+            return parameterItem(num, 0, {s_.txControlWord});
+        case 35:
+            return parameterItem(num, 0, {s_.waterfallHigh});
+        case 36:
+            return parameterItem(num, 0, {s_.waterfallLow});
+        case 39:
+            return parameterItem(num, 0, {1});
         case 40: {
             int p = lastLevel_ == (1 << 30) ? -1270 : lastLevel_;
             int agc = std::max(p, -1400 + 5 * s_.agcLimit);
             return parameterItem(num, 0, {u(p), u(p), u(agc)});
         }
-        case 41: return parameterItem(num, 0, {u(s_.levelMarker)});
-        case 42: return parameterItem(num, 0, {(s_.txControlWord >> 29 & 1) ? 2u : (s_.tuneMode ? 1u : 0u)});
-        case 43: return parameterItem(num, 0, {s_.optionFlags});
-        case 44: return parameterItem(num, 0, {0});
-        case 45: return parameterItem(num, 0, {lastLevel_ != (1 << 30) && lastLevel_ > -100 ? 1u : 0u});
-        case 46: return parameterItem(num, 0, {uint32_t(s_.undo.size())});
-        case 50: return parameterItem(num, 0, {122'880'000});
+        case 41:
+            return parameterItem(num, 0, {u(s_.levelMarker)});
+        case 42:
+            return parameterItem(num, 0, {(s_.txControlWord >> 29 & 1) ? 2u : (s_.tuneMode ? 1u : 0u)});
+        case 43:
+            return parameterItem(num, 0, {s_.optionFlags});
+        case 44:
+            return parameterItem(num, 0, {0});
+        case 45:
+            return parameterItem(num, 0, {lastLevel_ != (1 << 30) && lastLevel_ > -100 ? 1u : 0u});
+        case 46:
+            return parameterItem(num, 0, {uint32_t(s_.undo.size())});
+        case 50:
+            return parameterItem(num, 0, {122'880'000});
         case 51: {
             ReportItem item{parameterWord(num, 0)};
             if (s_.gpsStandby) {
@@ -105,8 +145,10 @@ ReportItem DeviceModel::mainReport(int n) const {
             appendText(item, s_.gpsStandby ? "" : "519", 2);
             return item;
         }
-        case 53: return parameterItem(num, 0, {s_.nbLevel != 0 ? 1u : 0u});
-        default: return parameterItem(num, 0, {0});
+        case 53:
+            return parameterItem(num, 0, {s_.nbLevel != 0 ? 1u : 0u});
+        default:
+            return parameterItem(num, 0, {0});
     }
 }
 
@@ -116,39 +158,98 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         case 1: {
             uint32_t v = 0;
             switch (type) {
-                case 0: v = u(s_.wheelThreshold); break;
-                case 1: case 2: case 3: v = s_.optionFlags; break;
-                case 4: v = u(s_.audioLowPass); break;
-                case 5: v = u(s_.audioHighPass); break;
-                case 6: v = u(s_.impedance) << 1; break;
-                case 7: v = u(s_.audioResolution); break;
-                case 8: v = u(s_.rfFilterBand); break;
-                case 9: v = u(s_.loudspeakerMode); break;
-                case 10: case 11: case 12: v = s_.settingsWord; break;
-                case 13: v = u(s_.touchAction); break;
+                case 0:
+                    v = u(s_.wheelThreshold);
+                    break;
+                case 1:
+                case 2:
+                case 3:
+                    v = s_.optionFlags;
+                    break;
+                case 4:
+                    v = u(s_.audioLowPass);
+                    break;
+                case 5:
+                    v = u(s_.audioHighPass);
+                    break;
+                case 6:
+                    v = u(s_.impedance) << 1;
+                    break;
+                case 7:
+                    v = u(s_.audioResolution);
+                    break;
+                case 8:
+                    v = u(s_.rfFilterBand);
+                    break;
+                case 9:
+                    v = u(s_.loudspeakerMode);
+                    break;
+                case 10:
+                case 11:
+                case 12:
+                    v = s_.settingsWord;
+                    break;
+                case 13:
+                    v = u(s_.touchAction);
+                    break;
             }
             return parameterItem(t, p, {v});
         }
         case 2: {
             uint32_t v = 0;
             switch (type) {
-                case 0: v = u(s_.oscCalibration); break;
-                case 1: v = u(s_.calibrationLevel) & 0xFFFF; break;
-                case 2: v = u(s_.afLevel); break;
-                case 3: v = u(s_.fmNarrowDeviation) | u(s_.fmWideDeviation) << 8; break;
-                case 4: case 5: v = (u(s_.frequencyLeft) & 0xFFFF) | u(s_.frequencyRight) << 16; break;
-                case 6: v = s_.txControlWord; break;
-                case 7: v = u(s_.pep); break;
-                case 8: v = u(s_.rfOutputDelay); break;
-                case 9: v = u(s_.rfRiseTime) & 0xFF; break;
-                case 10: v = u(s_.ssbShift); break;
-                case 11: v = u(s_.portRoles[0]) << 22; break;
-                case 12: v = u(s_.portRoles[1]) << 24; break;
-                case 13: v = u(s_.portRoles[2]) << 26; break;
-                case 14: v = u(s_.baudIndex) << 26; break;
-                case 15: v = u(s_.limiterIndex) << 20; break;
-                case 16: v = u(s_.gpsStandby) << 1; break;
-                case 17: v = s_.vnq6Serial; break;
+                case 0:
+                    v = u(s_.oscCalibration);
+                    break;
+                case 1:
+                    v = u(s_.calibrationLevel) & 0xFFFF;
+                    break;
+                case 2:
+                    v = u(s_.afLevel);
+                    break;
+                case 3:
+                    v = u(s_.fmNarrowDeviation) | u(s_.fmWideDeviation) << 8;
+                    break;
+                case 4:
+                case 5:
+                    v = (u(s_.frequencyLeft) & 0xFFFF) | u(s_.frequencyRight) << 16;
+                    break;
+                case 6:
+                    v = s_.txControlWord;
+                    break;
+                case 7:
+                    v = u(s_.pep);
+                    break;
+                case 8:
+                    v = u(s_.rfOutputDelay);
+                    break;
+                case 9:
+                    v = u(s_.rfRiseTime) & 0xFF;
+                    break;
+                case 10:
+                    v = u(s_.ssbShift);
+                    break;
+                case 11:
+                    v = u(s_.portRoles[0]) << 22;
+                    break;
+                case 12:
+                    v = u(s_.portRoles[1]) << 24;
+                    break;
+                case 13:
+                    v = u(s_.portRoles[2]) << 26;
+                    break;
+                case 14:
+                    v = u(s_.baudIndex) << 26;
+                    break;
+                case 15:
+                    v = u(s_.limiterIndex) << 20;
+                    break;
+                case 16:
+                    v = u(s_.gpsStandby) << 1;
+                    break;
+                case 17:
+                    v = s_.vnq6Serial;
+                    break;
             }
             return parameterItem(t, p, {v});
         }
@@ -161,13 +262,29 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             int32_t k = type >= 1 && type <= 9 ? s_.mike[size_t(type)] : 0;
             uint32_t v = 0;
             switch (type) {
-                case 1: v = k ? 2u : 0u; break;
-                case 2: case 3: case 8: v = u(k); break;
-                case 4: v = (u(k) & 0xFF) << 16; break;
-                case 5: v = u(k) & 0xFF; break;
-                case 6: v = u(k) << 3; break;
-                case 7: v = u(k) << 8; break;
-                case 9: v = u(k) << 6; break;
+                case 1:
+                    v = k ? 2u : 0u;
+                    break;
+                case 2:
+                case 3:
+                case 8:
+                    v = u(k);
+                    break;
+                case 4:
+                    v = (u(k) & 0xFF) << 16;
+                    break;
+                case 5:
+                    v = u(k) & 0xFF;
+                    break;
+                case 6:
+                    v = u(k) << 3;
+                    break;
+                case 7:
+                    v = u(k) << 8;
+                    break;
+                case 9:
+                    v = u(k) << 6;
+                    break;
             }
             return parameterItem(t, p, {v});
         }
@@ -176,8 +293,8 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             ReportItem item{parameterWord(t, p)};
             int ch = s_.memoryTop + type;
             char text[21] = {};
-            const char* names[] = {"SYNC", "DSB ", "LSB ", "USB ", "EUSB", "SBCW", "CW  ", "FM-N",
-                                   "FM-W", "USBQ", "DSBQ", "AM-E"};
+            const char* names[] = {"SYNC", "DSB ", "LSB ", "USB ", "EUSB", "SBCW",
+                                   "CW  ", "FM-N", "FM-W", "USBQ", "DSBQ", "AM-E"};
             if (type == 0 && !s_.entry.empty()) {
                 std::snprintf(text + 1, 20, "DIR %13s", ((s_.entryNegative ? "-" : "") + s_.entry).c_str());
                 text[0] = char(ch);
@@ -234,8 +351,10 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
                     break;
                 case 6:
                     item.push_back(32);
-                    appendText(item, prog ? prog->name + " - " + "you are listening to " + prog->name + " on " + prog->channel
-                                          : "",
+                    appendText(item,
+                               prog ? prog->name + " - " + "you are listening to " + prog->name + " on " +
+                                          prog->channel
+                                    : "",
                                32);
                     break;
                 case 7:
@@ -256,18 +375,32 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
 
 void DeviceModel::pushPageValues(int page) {
     switch (page) {
-        case 1: for (int t = 0; t <= 13; ++t) pushPage(1, t); break;
-        case 2: for (int t = 0; t <= 17; ++t) pushPage(2, t); break;
-        case 3: pushPage(3, 0); break;
-        case 4: for (int t = 1; t <= 15; ++t) pushPage(4, t); break;
-        case 5: memoryRows(); break;
-        case 10: for (int t = 1; t <= 3; ++t) pushPage(10, t); break;
-        case 13: break;  // the recorder list lives in the interface
+        case 1:
+            for (int t = 0; t <= 13; ++t) pushPage(1, t);
+            break;
+        case 2:
+            for (int t = 0; t <= 17; ++t) pushPage(2, t);
+            break;
+        case 3:
+            pushPage(3, 0);
+            break;
+        case 4:
+            for (int t = 1; t <= 15; ++t) pushPage(4, t);
+            break;
+        case 5:
+            memoryRows();
+            break;
+        case 10:
+            for (int t = 1; t <= 3; ++t) pushPage(10, t);
+            break;
+        case 13:
+            break;  // the recorder list lives in the interface
         case 15:
             dabRows();
             for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -314,9 +447,9 @@ void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatu
         }
     }
     if (antenna) {
-        if (!antennaKnown_ || !(antenna->present == lastAntenna_.present && antenna->on == lastAntenna_.on &&
-                                antenna->position == lastAntenna_.position &&
-                                antenna->currentMa == lastAntenna_.currentMa)) {
+        if (!antennaKnown_ ||
+            !(antenna->present == lastAntenna_.present && antenna->on == lastAntenna_.on &&
+              antenna->position == lastAntenna_.position && antenna->currentMa == lastAntenna_.currentMa)) {
             if (!antenna->present) {
                 push(parameterItem(57, 0, {0}));
             } else {
@@ -325,8 +458,7 @@ void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatu
                 if (antenna->position > 0) antennaPosition_ = antenna->position;
             }
         }
-        if (antenna->present &&
-            (!antennaKnown_ || antenna->statusRequests != lastAntenna_.statusRequests)) {
+        if (antenna->present && (!antennaKnown_ || antenna->statusRequests != lastAntenna_.statusRequests)) {
             push(parameterItem(56, 0, {uint32_t(antenna->version & 0xFF), antenna->address}));
         }
         antennaKnown_ = true;

@@ -4,18 +4,32 @@ namespace kv::sim {
 
 int32_t stepDigitFor(int32_t step) {
     switch (step) {
-        case 10: return 0;
-        case 100: return 1;
-        case 1000: return 2;
-        case 10000: case 45000: case 125000: return 3;
-        case 50000: case 83333: case 90000: case 100000: case 250000: return 4;
-        case 500000: case 1000000: return 5;
-        default: return 6;
+        case 10:
+            return 0;
+        case 100:
+            return 1;
+        case 1000:
+            return 2;
+        case 10000:
+        case 45000:
+        case 125000:
+            return 3;
+        case 50000:
+        case 83333:
+        case 90000:
+        case 100000:
+        case 250000:
+            return 4;
+        case 500000:
+        case 1000000:
+            return 5;
+        default:
+            return 6;
     }
 }
 
 namespace {
-constexpr std::array<int32_t, 15> kBwNormal{3000, 3500, 4000, 4500, 5000, 6000, 7000, 8000,
+constexpr std::array<int32_t, 15> kBwNormal{3000, 3500,  4000,  4500,  5000,  6000,  7000, 8000,
                                             9000, 10000, 12000, 14000, 16000, 18000, 20000};
 constexpr std::array<int32_t, 6> kBwDigi{125, 250, 500, 1000, 2000, 4000};
 constexpr std::array<int32_t, 8> kBwFmW{38000, 50000, 60000, 60000, 120000, 140000, 240000, 300000};

@@ -11,12 +11,24 @@ namespace kv::sim {
 // Demodulator numbers in the order the knob steps through them.
 inline constexpr std::array<uint8_t, 14> kDemodulators{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 25, 41};
 enum Demod : uint8_t {
-    kSync = 0, kDsb = 1, kLsb = 2, kUsb = 3, kEusb = 4, kSbcw = 5, kCw = 6, kFmN = 7, kFmW = 8,
-    kUsbq = 9, kDsbq = 10, kAmE = 11, kLsbq = 25, kDigi = 41
+    kSync = 0,
+    kDsb = 1,
+    kLsb = 2,
+    kUsb = 3,
+    kEusb = 4,
+    kSbcw = 5,
+    kCw = 6,
+    kFmN = 7,
+    kFmW = 8,
+    kUsbq = 9,
+    kDsbq = 10,
+    kAmE = 11,
+    kLsbq = 25,
+    kDigi = 41
 };
 // Tuning steps (0.1 Hz) and the step digit that goes with each.
-inline constexpr std::array<int32_t, 14> kTuningSteps{10, 100, 1000, 10000, 45000, 50000, 83333,
-                                                      90000, 100000, 125000, 250000, 500000, 1000000, 5000000};
+inline constexpr std::array<int32_t, 14> kTuningSteps{
+    10, 100, 1000, 10000, 45000, 50000, 83333, 90000, 100000, 125000, 250000, 500000, 1000000, 5000000};
 int32_t stepDigitFor(int32_t step);
 // Resolution codes (report value; Hz per column = code x 2.5).
 inline constexpr std::array<uint32_t, 11> kResolutionCodes{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
@@ -92,7 +104,7 @@ struct DeviceState {
     // Selection and pages.
     int selectedField = 0;  // main-screen field the knob changes
     bool tuneMode = false;
-    int openPage = 0;       // settings page shown (0: none)
+    int openPage = 0;  // settings page shown (0: none)
     bool dabOpen = false;
     std::array<int, 16> pageSelection{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     bool antennaSelected = false;
@@ -130,7 +142,7 @@ struct DeviceState {
 
     // Microphone (page 4).
     std::array<int32_t, 10> mike{0, 0, 60, 40, 0, -83, 2, 4, 3, 1};  // index = row Tag 1..9
-    std::array<int32_t, 6> equaliser{31, 31, 31, 31, 31, 31};       // value sent: 63 - position
+    std::array<int32_t, 6> equaliser{31, 31, 31, 31, 31, 31};        // value sent: 63 - position
 
     // Wi-Fi (page 10).
     int32_t wifiChannel = 6;

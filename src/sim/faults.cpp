@@ -17,14 +17,17 @@ const char* faultUsage() {
            "  --fault stall=MS@N         after N frames send nothing for MS milliseconds\n"
            "  --fault garbage=B[/E]      B garbage bytes before every E-th frame (E default 1)\n"
            "  --fault split=SIZE|random  write frames in pieces of SIZE bytes or of random sizes\n"
-           "  --fault repeat-number[=E]  every E frames (default 200) repeat the last report block and number\n"
-           "  --fault long-report[=E]    every E frames (default 200) a block whose last report overruns it\n";
+           "  --fault repeat-number[=E]  every E frames (default 200) repeat the last report block and "
+           "number\n"
+           "  --fault long-report[=E]    every E frames (default 200) a block whose last report overruns "
+           "it\n";
 }
 
 bool parseFault(const std::string& text, Faults& f, std::string& error) {
     std::string_view t(text);
     std::string_view name = t.substr(0, t.find('='));
-    std::string_view value = t.find('=') == std::string_view::npos ? std::string_view() : t.substr(t.find('=') + 1);
+    std::string_view value =
+        t.find('=') == std::string_view::npos ? std::string_view() : t.substr(t.find('=') + 1);
     bool ok = false;
     if (name == "close-after") {
         ok = number(value, f.closeAfterFrames) && f.closeAfterFrames > 0;
@@ -36,10 +39,13 @@ bool parseFault(const std::string& text, Faults& f, std::string& error) {
         auto slash = value.find('/');
         f.garbageEvery = 1;
         ok = number(value.substr(0, slash), f.garbageBytes) && f.garbageBytes <= 65536 &&
-             (slash == std::string_view::npos || (number(value.substr(slash + 1), f.garbageEvery) && f.garbageEvery > 0));
+             (slash == std::string_view::npos ||
+              (number(value.substr(slash + 1), f.garbageEvery) && f.garbageEvery > 0));
     } else if (name == "split") {
-        if (value == "random") ok = f.splitRandom = true;
-        else ok = number(value, f.splitSize) && f.splitSize > 0;
+        if (value == "random")
+            ok = f.splitRandom = true;
+        else
+            ok = number(value, f.splitSize) && f.splitSize > 0;
     } else if (name == "repeat-number") {
         f.repeatNumberEvery = 200;
         ok = value.empty() || (number(value, f.repeatNumberEvery) && f.repeatNumberEvery > 0);

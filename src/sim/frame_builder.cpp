@@ -49,9 +49,11 @@ void FrameBuilder::encode(Flight& f) {
     f.words[0] = uint32_t(f.words.size() * 4);
 }
 
-size_t FrameBuilder::writePart(uint8_t* body, uint32_t number, bool continuation, const uint32_t* words, size_t n) {
+size_t FrameBuilder::writePart(uint8_t* body, uint32_t number, bool continuation, const uint32_t* words,
+                               size_t n) {
     n = std::min<size_t>(n, kMaxReportWordsPerFrame);
-    uint32_t header = uint32_t(n) | (number & kReportNumberMask) << 8 | (continuation ? kContinuationBit : 0u);
+    uint32_t header =
+        uint32_t(n) | (number & kReportNumberMask) << 8 | (continuation ? kContinuationBit : 0u);
     writeLe32(body + kReportHeaderOffset, header);
     for (size_t i = 0; i < n; ++i) writeLe32(body + kReportWordsOffset + 4 * i, words[i]);
     return n;
@@ -62,7 +64,8 @@ void FrameBuilder::build(std::deque<ReportItem>& queue, const int16_t* audio, co
     std::memset(body, 0, kAudioOffset);
     const size_t perFrame = size_t(std::clamp(options_.maxWordsPerFrame, 2, kMaxReportWordsPerFrame));
 
-    if (flight_ && flight_->sentWords == flight_->words.size() && ++flight_->waitFrames > options_.resendAfterFrames) {
+    if (flight_ && flight_->sentWords == flight_->words.size() &&
+        ++flight_->waitFrames > options_.resendAfterFrames) {
         // Not acknowledged: the same items again under a new number.
         flight_->number = nextNumber();
         flight_->sentWords = 0;
@@ -105,7 +108,8 @@ void FrameBuilder::build(std::deque<ReportItem>& queue, const int16_t* audio, co
         }
         wrote = true;
     }
-    if (!wrote && repeatPending_ && !lastBlockWords_.empty() && lastBlockWords_.size() <= kMaxReportWordsPerFrame) {
+    if (!wrote && repeatPending_ && !lastBlockWords_.empty() &&
+        lastBlockWords_.size() <= kMaxReportWordsPerFrame) {
         writePart(body, lastBlockNumber_, false, lastBlockWords_.data(), lastBlockWords_.size());
         repeatPending_ = false;
         wrote = true;

@@ -26,7 +26,7 @@ void packSpectrum(const uint16_t* heights, uint8_t* out);
 void unpackSpectrum(const uint8_t* packed, uint16_t* heights);
 
 class FrameBuilder {
-public:
+  public:
     struct Options {
         int maxWordsPerFrame = 62;   // report words per frame; longer blocks take two frames
         int resendAfterFrames = 24;  // 0.3 s at 80 frames per second
@@ -56,13 +56,13 @@ public:
     uint64_t blocksSent() const { return blocksSent_; }
     uint64_t resends() const { return resends_; }
 
-private:
+  private:
     struct Flight {
         std::vector<ReportItem> items;
         std::vector<uint32_t> words;  // length word + item words
         uint32_t number = 0;
-        size_t sentWords = 0;         // words already in frames
-        int waitFrames = 0;           // frames since the last part went out
+        size_t sentWords = 0;  // words already in frames
+        int waitFrames = 0;    // frames since the last part went out
     };
     uint32_t nextNumber();
     void encode(Flight& f);

@@ -29,7 +29,8 @@ bool parseLoopbackEndpoint(const std::string& text, Endpoint& out, std::string& 
     Endpoint e{host, uint16_t(std::stoul(port))};
     sockaddr_in addr;
     if (!loopbackSockaddr(e, addr)) {
-        error = "refusing to listen on '" + host + "': the simulated receiver listens on loopback addresses only (127.x.x.x)";
+        error = "refusing to listen on '" + host +
+                "': the simulated receiver listens on loopback addresses only (127.x.x.x)";
         return false;
     }
     out = e;

@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "kvestra-sim: receiver on %s:%u", o.listen.host.c_str(), unsigned(sim.tcpPort()));
-    if (o.rotator) std::fprintf(stderr, ", loop antenna on %s:%u", o.rotatorAt.host.c_str(), unsigned(sim.rotatorPort()));
+    if (o.rotator)
+        std::fprintf(stderr, ", loop antenna on %s:%u", o.rotatorAt.host.c_str(),
+                     unsigned(sim.rotatorPort()));
     std::fprintf(stderr, ", %.1f frames/s\n", o.framesPerSecond);
     auto started = std::chrono::steady_clock::now();
     int sig = 0;
@@ -92,12 +94,14 @@ int main(int argc, char** argv) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    double cpu =
+        double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     auto st = sim.stats();
     std::fprintf(stderr,
                  "kvestra-sim: stopped after %llu frames, %llu sessions, %llu blocks (%llu resent); "
                  "CPU %.2f s in %.1f s (%.2f %% of a core)\n",
-                 (unsigned long long)st.frames, (unsigned long long)st.sessions, (unsigned long long)st.blocks,
-                 (unsigned long long)st.resends, cpu, wall, wall > 0 ? 100.0 * cpu / wall : 0.0);
+                 (unsigned long long)st.frames, (unsigned long long)st.sessions,
+                 (unsigned long long)st.blocks, (unsigned long long)st.resends, cpu, wall,
+                 wall > 0 ? 100.0 * cpu / wall : 0.0);
     return 0;
 }

@@ -40,10 +40,14 @@ bool morseKeyDown(uint32_t seed, double t) {
     static const auto pattern = [] {
         std::string bits;
         for (char c : kMorse) {
-            if (c == '.') bits += "10";
-            else if (c == '-') bits += "1110";
-            else if (c == ' ') bits += "00";
-            else bits += "0000";
+            if (c == '.')
+                bits += "10";
+            else if (c == '-')
+                bits += "1110";
+            else if (c == ' ')
+                bits += "00";
+            else
+                bits += "0000";
         }
         return bits;
     }();

@@ -16,7 +16,8 @@ using ReportItem = std::vector<uint32_t>;
 inline constexpr uint8_t kPageLoopAntenna = 0x10;
 
 inline uint32_t parameterWord(uint8_t number, uint8_t page, uint8_t fine = 0) {
-    return uint32_t(proto::kItemParameter) | uint32_t(number) << 8 | uint32_t(page) << 16 | uint32_t(fine) << 24;
+    return uint32_t(proto::kItemParameter) | uint32_t(number) << 8 | uint32_t(page) << 16 |
+           uint32_t(fine) << 24;
 }
 
 inline ReportItem parameterItem(uint8_t number, uint8_t page, std::initializer_list<uint32_t> values,
@@ -26,7 +27,9 @@ inline ReportItem parameterItem(uint8_t number, uint8_t page, std::initializer_l
     return item;
 }
 
-inline ReportItem pageOpenItem(uint8_t page) { return {uint32_t(proto::kItemPageOpen) | uint32_t(page & 15) << 12}; }
+inline ReportItem pageOpenItem(uint8_t page) {
+    return {uint32_t(proto::kItemPageOpen) | uint32_t(page & 15) << 12};
+}
 inline ReportItem pageCloseItem(uint8_t page) {
     return {uint32_t(proto::kItemPageClose) | uint32_t(page & 15) << 12};
 }
@@ -34,7 +37,8 @@ inline ReportItem selectionItem(uint8_t tag, uint8_t page) {
     return {uint32_t(proto::kItemSelection) | uint32_t(tag) << 8 | uint32_t(page) << 16};
 }
 inline ReportItem identificationItem(uint8_t bridgeVersion, uint16_t serial, uint32_t versions) {
-    return {uint32_t(proto::kItemIdentification) | uint32_t(bridgeVersion) << 8 | uint32_t(serial) << 16, versions};
+    return {uint32_t(proto::kItemIdentification) | uint32_t(bridgeVersion) << 8 | uint32_t(serial) << 16,
+            versions};
 }
 inline ReportItem knobStepItem(int8_t steps) {
     return {uint32_t(proto::kItemKnobStep) | uint32_t(uint8_t(steps)) << 8};

@@ -14,7 +14,7 @@
 namespace kv::sim {
 
 class RotatorState {
-public:
+  public:
     // Applies one datagram; false when it is not one the rotator understands.
     bool datagram(const uint8_t* data, size_t size);
     // Moves the antenna one step towards its target; call a few times a second.
@@ -22,14 +22,14 @@ public:
     AntennaStatus status() const;
     void setAddress(uint32_t networkOrderAddress);
 
-private:
+  private:
     mutable std::mutex mutex_;
     AntennaStatus s_{true, false, 1, 0, 0, 0x13, 0};
     int target_ = 1;
 };
 
 class Rotator {
-public:
+  public:
     Rotator() = default;
     ~Rotator() { stop(); }
     // Binds the UDP socket (port 0: system-chosen) and starts the thread.
@@ -39,7 +39,7 @@ public:
     AntennaStatus status() const { return state_.status(); }
     uint64_t datagrams() const { return datagrams_; }
 
-private:
+  private:
     void run();
     RotatorState state_;
     int fd_ = -1;

@@ -33,7 +33,10 @@ void closeFd(int& fd) {
 // Everything that lives as long as the simulator and is used only by its thread.
 struct Simulator::Session {
     explicit Session(const SimOptions& o)
-        : model(o.seed), audio(model.bands(), o.seed), spectrum(model.bands(), o.seed), builder(o.frames),
+        : model(o.seed),
+          audio(model.bands(), o.seed),
+          spectrum(model.bands(), o.seed),
+          builder(o.frames),
           rng(o.seed * 2246822519u + 1) {}
     DeviceModel model;
     AudioSynth audio;
@@ -65,7 +68,8 @@ bool Simulator::start(const SimOptions& options, std::string* error) {
     };
     if (running()) return fail("already running");
     options_ = options;
-    if (options_.framesPerSecond <= 0 || options_.framesPerSecond > 1000) return fail("rate must be 1..1000 frames per second");
+    if (options_.framesPerSecond <= 0 || options_.framesPerSecond > 1000)
+        return fail("rate must be 1..1000 frames per second");
     sockaddr_in addr;
     if (!loopbackSockaddr(options_.listen, addr))
         return fail("refusing to listen on '" + options_.listen.host + "': loopback addresses only");
@@ -77,9 +81,10 @@ bool Simulator::start(const SimOptions& options, std::string* error) {
     int one = 1;
     if (listenFd_ < 0) return fail(std::string("socket: ") + std::strerror(errno));
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 4) != 0)
-        return fail("cannot listen on " + options_.listen.host + ":" + std::to_string(options_.listen.port) + ": " +
-                    std::strerror(errno));
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 4) != 0)
+        return fail("cannot listen on " + options_.listen.host + ":" + std::to_string(options_.listen.port) +
+                    ": " + std::strerror(errno));
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     tcpPort_ = ntohs(addr.sin_port);
@@ -134,7 +139,8 @@ void Simulator::run() {
     bool streaming = false;
     uint32_t tag = 0;
     uint64_t sessionFrames = 0;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.framesPerSecond));
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / options_.framesPerSecond));
     Clock::time_point next = Clock::now();
     const Faults& faults = options_.faults;
     std::vector<Command> commands;
@@ -163,9 +169,11 @@ void Simulator::run() {
         s.audio.render(s.model.state(), s.model.dabProgramme(), t, pcm, &s.measured);
         uint16_t heights[proto::kSpectrumColumns];
         uint32_t status = s.spectrum.render(s.model.state(), t, heights);
-        if (faults.repeatNumberEvery && sessionFrames % uint64_t(faults.repeatNumberEvery) == uint64_t(faults.repeatNumberEvery) - 1)
+        if (faults.repeatNumberEvery &&
+            sessionFrames % uint64_t(faults.repeatNumberEvery) == uint64_t(faults.repeatNumberEvery) - 1)
             s.builder.injectRepeatedNumber();
-        if (faults.longReportEvery && sessionFrames % uint64_t(faults.longReportEvery) == uint64_t(faults.longReportEvery) - 1)
+        if (faults.longReportEvery &&
+            sessionFrames % uint64_t(faults.longReportEvery) == uint64_t(faults.longReportEvery) - 1)
             s.builder.injectTruncatedItem();
         uint64_t blocksBefore = s.builder.blocksSent(), resendsBefore = s.builder.resends();
         out.assign(proto::kFrameLength, 0);

@@ -24,9 +24,9 @@
 namespace kv::sim {
 
 struct SimOptions {
-    Endpoint listen;                 // TCP; port 0 lets the system choose
-    bool rotator = true;             // run the loop-antenna rotator
-    Endpoint rotatorAt;              // UDP; port 0 lets the system choose
+    Endpoint listen;      // TCP; port 0 lets the system choose
+    bool rotator = true;  // run the loop-antenna rotator
+    Endpoint rotatorAt;   // UDP; port 0 lets the system choose
     double framesPerSecond = 80.0;
     uint32_t seed = 1;
     std::string logFile;             // every command as a line of hex bytes (empty: none)
@@ -44,7 +44,7 @@ struct SimStats {
 };
 
 class Simulator {
-public:
+  public:
     Simulator();
     ~Simulator();
     Simulator(const Simulator&) = delete;
@@ -61,7 +61,7 @@ public:
     CommandLog& log() { return log_; }
     SimStats stats() const;
 
-private:
+  private:
     struct Session;
     void run();
 

@@ -47,7 +47,8 @@ std::vector<uint8_t> makeSlidePicture(uint32_t seed, int index) {
             double ring = 0.5 + 0.5 * std::cos(r * 0.6);
             double t = double(x + y) / double(w + h);
             auto channel = [&](double phase) {
-                return uint8_t(std::clamp(127.5 + 127.5 * std::cos(hue + phase + t * 2.0) * (0.4 + 0.6 * ring), 0.0, 255.0));
+                return uint8_t(std::clamp(
+                    127.5 + 127.5 * std::cos(hue + phase + t * 2.0) * (0.4 + 0.6 * ring), 0.0, 255.0));
             };
             b.push_back(channel(0.0));
             b.push_back(channel(2.094));

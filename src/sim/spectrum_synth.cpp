@@ -43,7 +43,8 @@ double SpectrumSynth::signalDbm(const DeviceState& s, double t, double lowHz, do
                 // The carrier, with a little spill into the next columns.
                 double dist = std::abs(fc - mid) / res;
                 if (!keyed) v = level - (dist < 0.5 ? 0.0 : 12.0 + 25.0 * std::log10(dist + 0.5) * 2.0);
-                if (st->emission == Emission::Am && std::abs(fc - mid) <= half && std::abs(fc - mid) > res / 2) {
+                if (st->emission == Emission::Am && std::abs(fc - mid) <= half &&
+                    std::abs(fc - mid) > res / 2) {
                     double side = level - 22.0 - 4.0 * std::abs(fc - mid) / 1000.0 + 12.0 * env - 8.0;
                     side += 10.0 * std::log10(std::clamp(res / 1000.0, 0.01, 1.0));
                     v = std::max(v, side);
@@ -51,10 +52,12 @@ double SpectrumSynth::signalDbm(const DeviceState& s, double t, double lowHz, do
                 break;
             }
             case Emission::Ssb:
-                if (mid >= fc + 200 && mid <= fc + 2 * half) v = level - 6.0 + 20.0 * std::log10(std::max(env, 0.02));
+                if (mid >= fc + 200 && mid <= fc + 2 * half)
+                    v = level - 6.0 + 20.0 * std::log10(std::max(env, 0.02));
                 break;
             case Emission::Digital:
-                if (mid >= fc + 400 && mid <= fc + 2400) v = level + 10.0 * std::log10(std::clamp(res / 50.0, 0.05, 1.0));
+                if (mid >= fc + 400 && mid <= fc + 2400)
+                    v = level + 10.0 * std::log10(std::clamp(res / 50.0, 0.05, 1.0));
                 break;
             case Emission::FmWide:
             case Emission::FmNarrow:

@@ -14,7 +14,7 @@ namespace kv::sim {
 inline constexpr int kSpectrumHeight = 320;
 
 class SpectrumSynth {
-public:
+  public:
     SpectrumSynth(const BandPlan& bands, uint32_t seed);
 
     // Fills 1024 heights for time t and returns the status word (AGC line, external antenna bit).
@@ -25,7 +25,7 @@ public:
     // Level in dBm the spectrum shows in the column at `hz` before noise (for tests).
     double signalDbm(const DeviceState& s, double t, double lowHz, double highHz) const;
 
-private:
+  private:
     double signalDbm(const DeviceState& s, double t, double lowHz, double highHz,
                      const std::vector<const Station*>& candidates) const;
     const BandPlan& bands_;

@@ -53,16 +53,20 @@ TEST(DeviceModel, SessionStartReportsTheWholeState) {
     DeviceModel m(3);
     m.startSession();
     std::vector<ReportItem> items(m.reports().begin(), m.reports().end());
-    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27,
-                  28, 32, 33, 34, 35, 36, 43, 46})
+    for (int n : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                  18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 32, 33, 34, 35, 36, 43, 46})
         EXPECT_NE(main(items, n), nullptr) << "main report " << n;
-    struct PageRows { int page, from, to; };
-    for (PageRows p : {PageRows{1, 0, 13}, {2, 0, 17}, {3, 0, 0}, {4, 1, 15}, {5, 0, 9}, {10, 1, 3}, {15, 1, 7}})
+    struct PageRows {
+        int page, from, to;
+    };
+    for (PageRows p :
+         {PageRows{1, 0, 13}, {2, 0, 17}, {3, 0, 0}, {4, 1, 15}, {5, 0, 9}, {10, 1, 3}, {15, 1, 7}})
         for (int t = p.from; t <= p.to; ++t) {
             if (p.page == 15 && t == 2) continue;  // list rows only once a search found programmes
             EXPECT_TRUE(hasWord(items, parameterWord(uint8_t(t), uint8_t(p.page)))) << p.page << "/" << t;
         }
-    auto id = std::find_if(items.begin(), items.end(), [](const ReportItem& i) { return (i[0] & 0xFF) == 0x12; });
+    auto id =
+        std::find_if(items.begin(), items.end(), [](const ReportItem& i) { return (i[0] & 0xFF) == 0x12; });
     ASSERT_NE(id, items.end());
     EXPECT_EQ(id->size(), 2u);
     // Every report fits a block.
@@ -120,14 +124,14 @@ TEST(DeviceModel, SelectionThenKnobChangesTheSelectedSetting) {
         int report;
         int32_t expected;
     } cases[] = {
-        {0, +2, 0, 71'501'000},   // one detent: one 100 Hz step
+        {0, +2, 0, 71'501'000},  // one detent: one 100 Hz step
         {0, -6, 0, 71'497'000},
-        {3, +4, 3, 20},           // shift by 10 Hz a detent
-        {5, -2, 5, 0xFFF6},       // notch position -10 (low 16 bits)
+        {3, +4, 3, 20},      // shift by 10 Hz a detent
+        {5, -2, 5, 0xFFF6},  // notch position -10 (low 16 bits)
         {8, +2, 8, 1},
         {11, +2, 11, 11},
         {13, -2, 13, 3},
-        {32, +2, 32, 10000},      // tuning step to 1 kHz
+        {32, +2, 32, 10000},  // tuning step to 1 kHz
         {24, +2, 24, 71'501'000},
     };
     for (const auto& c : cases) {
@@ -186,7 +190,7 @@ TEST(DeviceModel, DialogKeysOpenTheirPageAndCloseKeysCloseIt) {
     struct Case {
         uint16_t open, close;
         uint8_t page;
-    } cases[] = {{2829, 266, 1}, {3085, 523, 2}, {3341, 779, 3}, {3597, 1034, 4},
+    } cases[] = {{2829, 266, 1},   {3085, 523, 2},  {3341, 779, 3}, {3597, 1034, 4},
                  {4365, 2570, 10}, {4621, 5387, 5}, {4877, 10, 13}};
     for (const auto& c : cases) {
         Device d;
@@ -213,7 +217,7 @@ TEST(DeviceModel, PageRowsFollowTheKnob) {
         int8_t count;
         uint32_t expected;
     } cases[] = {
-        {2829, 1, 1, 2, 0x12},     // level units: dBuV bit set beside automatic gain
+        {2829, 1, 1, 2, 0x12},  // level units: dBuV bit set beside automatic gain
         {2829, 1, 11, 2, 1u << 29 | 0x30 | 1u << 20},
         {3085, 2, 2, -2, 49},
         {3085, 2, 17, 4, 2},
@@ -331,7 +335,8 @@ TEST(DeviceModel, DabSearchFillsTheListPlaysAndSendsPictures) {
     d.send(select(0, 15));
     auto next = d.send(knob(2));
     EXPECT_EQ(d.m.dabProgramme(), nullptr);
-    auto edit2 = std::find_if(next.begin(), next.end(), [](const ReportItem& i) { return i[0] == parameterWord(1, 15); });
+    auto edit2 = std::find_if(next.begin(), next.end(),
+                              [](const ReportItem& i) { return i[0] == parameterWord(1, 15); });
     ASSERT_NE(edit2, next.end());
     EXPECT_EQ(dabText(*edit2).rfind("Channel ", 0), 0u);
     // A jump of the receiver (a tap on the spectrum) ends DAB reception.

@@ -16,8 +16,13 @@ inline int valueWords(const uint32_t* words, size_t left) {
     uint32_t w = words[0];
     uint8_t kind = uint8_t(w), n = uint8_t(w >> 8), page = uint8_t(w >> 16);
     switch (kind) {
-        case 0: case 0x55: case 0x5A: case proto::kItemKnobStep: case proto::kItemSelection:
-        case proto::kItemPageOpen: case proto::kItemPageClose:
+        case 0:
+        case 0x55:
+        case 0x5A:
+        case proto::kItemKnobStep:
+        case proto::kItemSelection:
+        case proto::kItemPageOpen:
+        case proto::kItemPageClose:
             return 0;
         case proto::kItemIdentification:
             return 1;
@@ -30,14 +35,27 @@ inline int valueWords(const uint32_t* words, size_t left) {
     if (page == 15) return left > 1 ? 1 + int(words[1]) : 1;
     if (page != 0) return 1;
     switch (n) {
-        case 0: case 33: case 40: return 3;
-        case 47: return left > 1 && words[1] != 0 ? 5 : 1;
-        case 48: return 4;
-        case 49: return 16;
-        case 51: return 10;
-        case 52: case 55: case 56: case 58: return 2;
-        case 59: return left > 1 ? 1 + int((words[1] + 3) / 4) : 1;
-        default: return 1;
+        case 0:
+        case 33:
+        case 40:
+            return 3;
+        case 47:
+            return left > 1 && words[1] != 0 ? 5 : 1;
+        case 48:
+            return 4;
+        case 49:
+            return 16;
+        case 51:
+            return 10;
+        case 52:
+        case 55:
+        case 56:
+        case 58:
+            return 2;
+        case 59:
+            return left > 1 ? 1 + int((words[1] + 3) / 4) : 1;
+        default:
+            return 1;
     }
 }
 
@@ -45,11 +63,11 @@ struct Block {
     uint32_t number = 0;
     std::vector<uint32_t> words;  // length word first
     std::vector<ReportItem> items;
-    bool overran = false;         // an item claimed more words than the block holds
+    bool overran = false;  // an item claimed more words than the block holds
 };
 
 class ReportReader {
-public:
+  public:
     // Feeds one frame body; returns a block when one is complete and new (not the previous number).
     std::optional<Block> frame(const uint8_t* body) {
         uint32_t h = proto::readLe32(body);
@@ -99,7 +117,7 @@ public:
         }
     }
 
-private:
+  private:
     Block cur_;
     int pending_ = 0;
     uint32_t last_ = 0xFFFFFFFF;

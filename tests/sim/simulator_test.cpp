@@ -1,12 +1,11 @@
 #include "sim/simulator.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -24,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // The interface's end of the link, reduced to what the tests need: frames cut from the stream
 // (finding the header again after garbage), report blocks reassembled and acknowledged.
 class Client {
-public:
+  public:
     explicit Client(uint16_t port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -35,7 +34,9 @@ public:
     }
     ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
-    void send(std::vector<uint8_t> b) { ASSERT_EQ(::send(fd_, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size())); }
+    void send(std::vector<uint8_t> b) {
+        ASSERT_EQ(::send(fd_, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
+    }
 
     struct Frame {
         uint32_t tag;
@@ -47,7 +48,8 @@ public:
         for (;;) {
             // Find a header at the front, dropping bytes that cannot start one.
             while (buf_.size() >= 12) {
-                if (proto::readLe32(buf_.data()) == proto::kFrameLength && proto::readLe32(buf_.data() + 4) == proto::kFrameCheck)
+                if (proto::readLe32(buf_.data()) == proto::kFrameLength &&
+                    proto::readLe32(buf_.data() + 4) == proto::kFrameCheck)
                     break;
                 buf_.erase(buf_.begin());
                 ++skipped_;
@@ -96,7 +98,7 @@ public:
     size_t skipped() const { return skipped_; }
     int frames() const { return frames_; }
 
-private:
+  private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
@@ -246,9 +248,8 @@ TEST(Simulator, RotatorTurnsOnDatagramsAndIsReported) {
     ASSERT_EQ(::sendto(udp, turn, 3, 0, reinterpret_cast<sockaddr*>(&a), sizeof a), 3);
     ::close(udp);
     // Report 55 with the antenna on and at position 5, the loopback address beside it.
-    ASSERT_TRUE(c.until([](const ReportItem& i) {
-        return (i[0] & 0x00FFFFFF) == 0x37F5u && ((i[1] >> 8) & 0xFF) == 5;
-    }));
+    ASSERT_TRUE(c.until(
+        [](const ReportItem& i) { return (i[0] & 0x00FFFFFF) == 0x37F5u && ((i[1] >> 8) & 0xFF) == 5; }));
     const ReportItem* r = test::findMain(c.items(), 55);
     EXPECT_EQ((*r)[2], 0x0100007Fu);
 }
