@@ -81,7 +81,7 @@ bool FrameCutter::cutHeader(InputBuffer& in) {
     }
 
     // Not a header: search the stream for the next one, starting one byte further on.
-    ++resyncs_;
+    resyncs_.fetch_add(1, std::memory_order_relaxed);
     in.consume(1);
     searching_ = true;
     return true;
@@ -119,7 +119,7 @@ void FrameCutter::finishFrame() {
     if (dropping_) {
         // The consumer still holds the next slot: this frame is lost, the held one stays intact.
         dropping_ = false;
-        ++dropped_;
+        dropped_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     const int index = slotIndex_;
@@ -127,7 +127,7 @@ void FrameCutter::finishFrame() {
     if (slot.filled != proto::kBodySize) return;  // cannot happen; never hand on a short body
     held_[static_cast<size_t>(index)].store(true, std::memory_order_release);
     slotIndex_ = (slotIndex_ + 1) % proto::kFrameSlots;
-    ++posted_;
+    posted_.fetch_add(1, std::memory_order_relaxed);
     FrameRef ref;
     ref.slot = index;
     ref.body = slot.body.data();

@@ -47,9 +47,11 @@ class FrameCutter {
     bool framesFlowing() const { return framesFlowing_.load(); }
     int slotIndex() const { return slotIndex_; }
     bool bodyInProgress() const { return remaining_ > 0; }
-    uint64_t framesPosted() const { return posted_; }
-    uint64_t framesDropped() const { return dropped_; }  // next slot still held by the consumer
-    uint64_t resyncs() const { return resyncs_; }        // bad headers met
+    uint64_t framesPosted() const { return posted_.load(std::memory_order_relaxed); }
+    uint64_t framesDropped() const {
+        return dropped_.load(std::memory_order_relaxed);
+    }  // next slot still held by the consumer
+    uint64_t resyncs() const { return resyncs_.load(std::memory_order_relaxed); }  // bad headers met
 
     static constexpr uint8_t kUpdateDoneLowByte = 15;
 
@@ -74,9 +76,10 @@ class FrameCutter {
     bool searching_ = false;  // after a bad header: looking for the next valid one
     uint32_t tag_ = 0;
     std::atomic<bool> framesFlowing_{false};
-    uint64_t posted_ = 0;
-    uint64_t dropped_ = 0;
-    uint64_t resyncs_ = 0;
+    // Counters, readable from any thread.
+    std::atomic<uint64_t> posted_{0};
+    std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> resyncs_{0};
 };
 
 }  // namespace kv

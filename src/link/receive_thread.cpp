@@ -4,6 +4,7 @@
 
 #include "link/command_queue.h"
 #include "platform/stream_client.h"
+#include "platform/thread_priority.h"
 
 namespace kv {
 
@@ -34,6 +35,7 @@ void TWLAN::stop() {
 }
 
 void TWLAN::run() {
+    raiseCurrentThreadPriority(2);  // the receiver must keep up with the stream; a refusal is fine
     while (!stop_.load()) {
         try {
             pass();
@@ -43,7 +45,11 @@ void TWLAN::run() {
                 client_.disconnect();
             } catch (...) {
             }
-            hooks_.resetIndicators();
+            try {
+                hooks_.resetIndicators();
+            } catch (...) {
+            }
+            waitGap(timing_.retryGapMs);
         }
     }
 }
