@@ -60,7 +60,11 @@ void FrameDispatcher::handleFrame(const uint8_t* body, uint16_t seq, uint16_t le
     if (body == nullptr) return;
     if (quality_.count(seq)) showQuality();
     if (length == 0) return;
-    audioAndSpectrum(body, length);
+    try {
+        audioAndSpectrum(body, length);
+    } catch (...) {
+        // A failing audio or spectrum path costs this frame's audio or line, not its reports.
+    }
     if (!reassembly_.feed(body, length)) return;
 
     // Walk a copy: a hook may re-enter this handler, which reuses the reassembly buffer.
@@ -74,7 +78,13 @@ void FrameDispatcher::handleFrame(const uint8_t* body, uint16_t seq, uint16_t le
     if (result.redrawWanted && frameHooks_.displayEvent) frameHooks_.displayEvent();
     // The message box comes last: its nested event loop may handle further frames, and by now this
     // frame's block is walked and acknowledged.
-    if (result.message && reportHooks_.showMessage) reportHooks_.showMessage(*result.message);
+    if (result.message && reportHooks_.showMessage) {
+        try {
+            reportHooks_.showMessage(*result.message);
+        } catch (...) {
+            // Nothing to undo: the block is done.
+        }
+    }
 }
 
 }  // namespace kv

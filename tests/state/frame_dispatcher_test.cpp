@@ -235,14 +235,17 @@ TEST(StateFrameDispatcher, FailingHandlerSkipsRestAndAcknowledgement) {
     EXPECT_EQ(rig.dispatcher->reassembly().lastReportNumber(), 1u);
 }
 
-TEST(StateFrameDispatcher, FailingAcknowledgementIsIgnored) {
+TEST(StateFrameDispatcher, FailingHooksOutsideTheWalkAreIgnored) {
     Rig rig;
+    rig.onSpectrum = [] { throw std::runtime_error("spectrum"); };
     rig.onAck = [] { throw std::runtime_error("closed"); };
-    rig.send({F5(3), 5});
+    rig.onMessage = [](const QString&) { throw std::runtime_error("box"); };
+    rig.send({F5(3), 5, F5(54), 1});
     rig.send({F5(3), 6});
     EXPECT_EQ(rig.state.Shift, 6);
     EXPECT_EQ(rig.acks.size(), 2u);
     EXPECT_EQ(rig.displayEvents, 2);
+    EXPECT_EQ(rig.spectra, 2);
 }
 
 // ---- the walk never reads past its block ----

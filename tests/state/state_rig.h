@@ -79,6 +79,7 @@ struct Rig {
     std::function<void()> onGrid;                   // extra action inside the grid hook
     std::function<void(const QString&)> onMessage;  // extra action inside the message box
     std::function<void()> onAck;                    // extra action inside the acknowledgement
+    std::function<void()> onSpectrum;               // extra action inside the spectrum hook
     std::unique_ptr<FrameDispatcher> dispatcher;
     uint32_t nextReport = 1;
     uint16_t seq = 0;
@@ -92,7 +93,10 @@ struct Rig {
             refreshes += refresh;
         };
         fh.play = [this](const uint8_t*, size_t) { ++played; };
-        fh.spectrum = [this](const uint8_t*, size_t) { ++spectra; };
+        fh.spectrum = [this](const uint8_t*, size_t) {
+            ++spectra;
+            if (onSpectrum) onSpectrum();
+        };
         fh.writeAck = [this](const uint8_t* b, size_t n) {
             acks.emplace_back(b, b + n);
             if (onAck) onAck();
