@@ -75,6 +75,12 @@ void DeviceModel::push(ReportItem item, bool coalesce) {
             }
         }
     }
+    if (reports_.size() >= kMaxQueuedReports) {
+        // The interface is not taking reports as fast as commands arrive: instead of queueing without
+        // end, start over from the current state, which says everything the queue would have said.
+        queueWholeState();
+        return;
+    }
     reports_.push_back(std::move(item));
 }
 
@@ -83,6 +89,15 @@ void DeviceModel::pushMain(std::initializer_list<int> numbers) {
 }
 
 void DeviceModel::startSession() {
+    lastLevel_ = 1 << 30;
+    lastModulation_ = -1;
+    lastClockSecond_ = -1;
+    lastBroadcast_ = nullptr;
+    antennaKnown_ = false;
+    queueWholeState();
+}
+
+void DeviceModel::queueWholeState() {
     reports_.clear();
     for (int n = 0; n <= 53; ++n) {
         if (n == 29 || n == 30 || n == 31 || n == 37 || n == 38 || n == 54) continue;
@@ -95,12 +110,10 @@ void DeviceModel::startSession() {
     if (s_.openPage) push(pageOpenItem(uint8_t(s_.openPage)), false);
     if (s_.dabOpen) push(pageOpenItem(15), false);
     push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), 0), false);
-    lastLevel_ = 1 << 30;
-    lastModulation_ = -1;
-    lastClockSecond_ = -1;
+    if (s_.antennaSelected) push(selectionItem(1, kPageLoopAntenna), false);
+    push(parameterItem(47, 0, {0}));  // no broadcast texts until the tuning finds some
     lastBroadcast_ = nullptr;
     antennaKnown_ = false;
-    push(parameterItem(47, 0, {0}));  // no broadcast texts until the tuning finds some
 }
 
 void DeviceModel::apply(const Command& c) {

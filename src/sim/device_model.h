@@ -58,6 +58,8 @@ class DeviceModel {
     const DabProgramme* dabProgramme() const;
 
   private:
+    static constexpr size_t kMaxQueuedReports = 4096;
+    void queueWholeState();
     void push(ReportItem item, bool coalesce = true);
     void pushMain(std::initializer_list<int> numbers);
     void pushPage(int page, int type) { push(pageReport(page, type)); }

@@ -379,3 +379,40 @@ TEST(DeviceModel, MeasuredLevelIsReportedWhenItChanges) {
 
 }  // namespace
 }  // namespace kv::sim
+
+namespace kv::sim {
+namespace {
+
+TEST(DeviceModel, RandomCommandBytesNeverCrashOrGrowTheQueueWithoutBound) {
+    DeviceModel m(9);
+    m.startSession();
+    CommandParser p;
+    std::vector<Command> cmds;
+    uint32_t x = 99;
+    size_t most = 0;
+    for (int round = 0; round < 3000; ++round) {
+        uint8_t bytes[64];
+        for (auto& b : bytes) {
+            x = x * 1664525u + 1013904223u;
+            // Mostly the bytes that start commands, so that many of them are well formed.
+            static const uint8_t starts[] = {0xF5, 0x01, 0xC0, 0x02, 0x17, 0x08, 0x0D};
+            b = (x >> 29) < 3 ? starts[(x >> 8) % 7] : uint8_t(x >> 16);
+        }
+        cmds.clear();
+        p.feed(bytes, sizeof bytes, cmds);
+        for (const auto& c : cmds) m.apply(c);
+        m.tick(round * 0.0125, {-90.0 + (round % 40), round % 64}, nullptr);
+        most = std::max(most, m.reports().size());
+        for (const auto& item : m.reports()) ASSERT_LE(item.size() * 4, 492u);
+    }
+    EXPECT_LE(most, 4096u + 400u);
+    const auto& s = m.state();
+    EXPECT_GE(s.frequency, 100'000);
+    EXPECT_LE(s.frequency, 2'000'000'000);
+    EXPECT_GE(s.resolutionIndex, 0);
+    EXPECT_LT(s.resolutionIndex, int(kResolutionCodes.size()));
+    EXPECT_LT(s.bandwidthCode, bandwidthCodeCount(s.demod));
+}
+
+}  // namespace
+}  // namespace kv::sim
