@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace kv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Bytes asked of the socket per read call; reading goes on while calls come back full.
+constexpr size_t kReadChunk = 16 * 1024;
 
 int msLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -147,7 +151,7 @@ int TcpClient::waitForData(int ms) {
     if (waitFor(fd, POLLIN, ms) != WaitResult::Ready) return 0;
     size_t total = 0;
     while (total < kMaxReadPerWait) {
-        const size_t want = kMaxReadPerWait - total < 65536 ? kMaxReadPerWait - total : 65536;
+        const size_t want = std::min(kMaxReadPerWait - total, kReadChunk);
         uint8_t* dst = input_.reserveBack(want);
         ssize_t n = ::recv(fd, dst, want, 0);
         if (n > 0) {

@@ -48,7 +48,7 @@ class TcpClient : public StreamClient {
     std::mutex writeLock_;  // guards fd_ changes and every write
     int fd_ = -1;           // changed only by the receive thread, under writeLock_
     std::atomic<bool> connected_{false};
-    std::atomic<int> writeTimeoutMs_{1000};
+    std::atomic<int> writeTimeoutMs_{500};
 
     int wakeFd_ = -1;  // eventfd that interrupt() signals
     std::atomic<bool> interruptRequested_{false};

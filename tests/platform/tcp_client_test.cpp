@@ -116,6 +116,32 @@ TEST(TcpClient, ConcurrentWritesStayWhole) {
     for (int n : next) EXPECT_EQ(n, kRecords);
 }
 
+// A peer that stops reading: once the socket is full a write gives up after its time-out instead of
+// blocking every writer, and the link counts as broken.
+TEST(TcpClient, WriteToAStalledPeerGivesUp) {
+    test::LoopbackServer server;
+    TcpClient c;
+    c.setTarget("127.0.0.1", server.port());
+    c.setWriteTimeout(100);
+    ASSERT_TRUE(c.connect(2000));
+    ASSERT_TRUE(server.accept(2000));
+    const Bytes block(64 * 1024, 0x5A);
+    bool failed = false;
+    auto slowest = Clock::duration::zero();
+    for (int i = 0; i < 4096 && !failed; ++i) {  // at most 256 MB, far beyond any socket buffer
+        const auto t0 = Clock::now();
+        failed = !c.write(block.data(), block.size());
+        slowest = std::max(slowest, Clock::now() - t0);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_LT(slowest, std::chrono::seconds(2));
+    c.setWriteTimeout(5000);
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(c.write(block.data(), 1));  // later writes fail at once, without waiting
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+}
+
 TEST(TcpClient, InterruptEndsAConnectAttempt) {
     test::HangingListener listener;
     if (!listener.ok()) GTEST_SKIP() << "this system completes every loopback connect";
