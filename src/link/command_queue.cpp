@@ -22,6 +22,8 @@ void TCommandQueue::clear() {
     std::lock_guard lock(QueueLock);
     CommandList.clear();
     count_.store(0);
+    // Nothing left to send: a set event would let the send thread spin through empty passes.
+    SendEvent.reset();
 }
 
 size_t TCommandQueue::sendPending(StreamClient& client) {

@@ -52,6 +52,7 @@ TEST(CommandQueue, LimitPolicies) {
     EXPECT_TRUE(q.sendEvent().isSet());
     q.clear();
     EXPECT_EQ(q.count(), 0u);
+    EXPECT_FALSE(q.sendEvent().isSet());  // else the send thread would wake at once forever
     EXPECT_EQ(q.append(item, LimitPolicy::Drop), AppendResult::Queued);
 }
 
