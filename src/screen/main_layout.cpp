@@ -103,10 +103,10 @@ std::vector<Place> build() {
     add(label("CapELBot", 1245, 352, 85, 50, "dBm"));
 
     // --- Waterfall contrast ---
-    add(label("Lhigh", 1134, 404, 40, 30, "40", kCaptionFont, Caption, Align::Centre));
-    add(label("LRange", 1176, 404, 60, 30, "Range", kCaptionFont, Caption, Align::Centre));
-    add(label("Llow", 1236, 404, 30, 30, "2", kCaptionFont, Caption, Align::Centre));
-    add(label("LERange", 1268, 404, 20, 30, "%", kCaptionFont, Caption, Align::Centre));
+    add(label("Lhigh", 1128, 404, 40, 30, "40", 18, Caption, Align::Right));
+    add(label("LRange", 1172, 404, 60, 30, "Range", 18, Caption, Align::Centre));
+    add(label("Llow", 1236, 404, 30, 30, "2", 18, Caption, Align::Left));
+    add(label("LERange", 1268, 404, 20, 30, "%", 18, Caption, Align::Left));
     add(trackBar("TBWFH", 35, 1145, 448, 19, 238, 1, 160, 70));
     add(trackBar("TBWFL", 36, 1240, 448, 19, 238, 0, 159, 5));
     add(label("Label16", 1134, 698, 50, 24, "high"));
@@ -137,9 +137,9 @@ std::vector<Place> build() {
     // --- Battery, levels, modulation, link quality, undo ---
     add(label("LBatt", 1386, 116, 60, 30, "n/a", kCaptionFont, Aqua, Align::Centre));
     add(bar("PBat", 1416, 152, 20, 169, 0));
-    add(label("LPegel", 1445, 120, 100, 28, "", kCaptionFont, Yellow, Align::Right));
-    add(label("LSMeter", 1445, 150, 100, 28, "", kCaptionFont, Yellow, Align::Right));
-    add(label("LALC", 1445, 180, 100, 28, "", kCaptionFont, Fuchsia, Align::Right));
+    add(label("LPegel", 1440, 120, 106, 28, "", 17, Yellow, Align::Right));
+    add(label("LSMeter", 1440, 150, 106, 28, "", 17, Yellow, Align::Right));
+    add(label("LALC", 1440, 180, 106, 28, "", 17, Fuchsia, Align::Right));
     add(label("CapLMod", 1445, 222, 50, 28, "Mod", kCaptionFont));
     add(label("LMod", 1495, 222, 50, 28, "0%", kCaptionFont, Lime, Align::Right));
     add(bar("PBMod", 1445, 252, 100, 14, 0));
