@@ -22,13 +22,13 @@ using test::packLine;
 QImage grabbed(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 uint32_t at(const QImage& img, int x, int y) { return img.pixel(x, y); }
 
-struct PanelFixture : ::testing::Test {
+struct SpectrumPanelsTest : ::testing::Test {
     TReceiverState state;
     SpectrumModel model{state};
     SpectrumPanel spectrum{model};
     WaterfallPanel waterfall{model};
 
-    PanelFixture() {
+    SpectrumPanelsTest() {
         test::setPriorityHigh(state, true);
         state.Resolution = 20.0f;
         state.PassbandLeft = 301;
@@ -45,7 +45,7 @@ struct PanelFixture : ::testing::Test {
     void feed(const SpectrumValues& v) { model.RenderSpectrumLine(packLine(v).data()); }
 };
 
-TEST_F(PanelFixture, SpectrumPanelShowsOutlinesGridEdgesAndLevelLines) {
+TEST_F(SpectrumPanelsTest, SpectrumPanelShowsOutlinesGridEdgesAndLevelLines) {
     SpectrumValues v = flatLine(100);
     v[600] = 200;
     feed(v);
@@ -85,7 +85,7 @@ TEST_F(PanelFixture, SpectrumPanelShowsOutlinesGridEdgesAndLevelLines) {
                                                << at(img, c.x, c.y) << " want " << c.colour;
 }
 
-TEST_F(PanelFixture, LinesAndFillsFollowTheirSwitches) {
+TEST_F(SpectrumPanelsTest, LinesAndFillsFollowTheirSwitches) {
     feed(flatLine(100));
     state.GridOpacity = 0;
     state.ThresholdLine = 320;
@@ -114,7 +114,7 @@ TEST_F(PanelFixture, LinesAndFillsFollowTheirSwitches) {
     EXPECT_EQ(at(img, 801, 10), spectrumBackground(10));
 }
 
-TEST_F(PanelFixture, PriorityLowMovesTraceAndEdgesRight) {
+TEST_F(SpectrumPanelsTest, PriorityLowMovesTraceAndEdgesRight) {
     state.Resolution = 160.0f;
     state.Demodulator = kDemodUsb;
     test::setPriorityHigh(state, false);
@@ -128,7 +128,7 @@ TEST_F(PanelFixture, PriorityLowMovesTraceAndEdgesRight) {
     EXPECT_EQ(at(img, 65, 10), kFrame);  // the grid stays
 }
 
-TEST_F(PanelFixture, WaterfallPanelShowsTheNewestRowAtTheTop) {
+TEST_F(SpectrumPanelsTest, WaterfallPanelShowsTheNewestRowAtTheTop) {
     for (uint16_t h : {100, 200, 300}) feed(flatLine(h));
     const QImage img = grabbed(waterfall);
     ASSERT_EQ(img.size(), QSize(1026, 322));
@@ -155,7 +155,7 @@ TEST_F(PanelFixture, WaterfallPanelShowsTheNewestRowAtTheTop) {
     EXPECT_EQ(at(grabbed(waterfall), 10, 2), WaterfallColours::pixel(300, 5, 70));
 }
 
-TEST_F(PanelFixture, ModelAsksForRepaintsAndReportsTheAntenna) {
+TEST_F(SpectrumPanelsTest, ModelAsksForRepaintsAndReportsTheAntenna) {
     int spectrumRepaints = 0, waterfallRepaints = 0, grids = 0;
     QObject::connect(&model, &SpectrumModel::spectrumRepaintWanted, [&] { ++spectrumRepaints; });
     QObject::connect(&model, &SpectrumModel::waterfallRepaintWanted, [&] { ++waterfallRepaints; });
@@ -172,7 +172,7 @@ TEST_F(PanelFixture, ModelAsksForRepaintsAndReportsTheAntenna) {
     EXPECT_EQ(grids, 1);
 }
 
-TEST_F(PanelFixture, TickStripsMarkEveryOtherGridDivision) {
+TEST_F(SpectrumPanelsTest, TickStripsMarkEveryOtherGridDivision) {
     TickStrip top(model, TickStrip::Kind::Top);
     TickStrip middle(model, TickStrip::Kind::Middle);
     top.setAttribute(Qt::WA_TranslucentBackground);

@@ -39,14 +39,14 @@ TEST(SpectrumLine, UnpacksNineBitValuesAcrossWordBoundaries) {
     EXPECT_EQ(out[3], 0x1F | 0xA << 5);
 }
 
-struct RendererFixture : ::testing::Test {
+struct SpectrumRendererTest : ::testing::Test {
     TReceiverState state;
     WaterfallColours colours;
     SpectrumRenderer renderer{state, colours};
     RenderResult feed(const SpectrumValues& v) { return renderer.RenderSpectrumLine(packLine(v).data()); }
 };
 
-TEST_F(RendererFixture, DisplayRateThreeAveragesFourLinesAndRepaintsOnTheNext) {
+TEST_F(SpectrumRendererTest, DisplayRateThreeAveragesFourLinesAndRepaintsOnTheNext) {
     test::setDisplayRate(state, 3);
     test::setPriorityHigh(state, true);
     const uint16_t heights[] = {10, 20, 31, 40};  // sum 101: the average truncates to 25
@@ -72,7 +72,7 @@ TEST_F(RendererFixture, DisplayRateThreeAveragesFourLinesAndRepaintsOnTheNext) {
     EXPECT_EQ(renderer.averageCount(), 1);
 }
 
-TEST_F(RendererFixture, FullRateRendersAndRepaintsEveryLine) {
+TEST_F(SpectrumRendererTest, FullRateRendersAndRepaintsEveryLine) {
     test::setPriorityHigh(state, true);
     for (int line = 0; line < 3; ++line) {
         const RenderResult r = feed(flatLine(uint16_t(50 + line)));
@@ -82,7 +82,7 @@ TEST_F(RendererFixture, FullRateRendersAndRepaintsEveryLine) {
     }
 }
 
-TEST_F(RendererFixture, WaterfallSpeedSetsPassesPerRow) {
+TEST_F(SpectrumRendererTest, WaterfallSpeedSetsPassesPerRow) {
     test::setPriorityHigh(state, true);
     struct Case {
         uint8_t speed;
@@ -116,7 +116,7 @@ TEST_F(RendererFixture, WaterfallSpeedSetsPassesPerRow) {
     EXPECT_EQ(renderer.waterfall().pixel(7, 3), 0xFF000000u);
 }
 
-TEST_F(RendererFixture, WaterfallKeepsThreeHundredTwentyRowsAsItWrapsAround) {
+TEST_F(SpectrumRendererTest, WaterfallKeepsThreeHundredTwentyRowsAsItWrapsAround) {
     test::setPriorityHigh(state, true);
     state.WaterfallSpeed = 1;
     for (int i = 0; i < 700; ++i) feed(flatLine(uint16_t(i % 321)));
@@ -132,7 +132,7 @@ std::vector<OutlineColumn::Path> paths(const SpectrumRenderer& r) {
     return p;
 }
 
-TEST_F(RendererFixture, PassbandSplitsTheOutline) {
+TEST_F(SpectrumRendererTest, PassbandSplitsTheOutline) {
     test::setPriorityHigh(state, true);
     struct Case {
         uint16_t left, right;
@@ -158,7 +158,7 @@ TEST_F(RendererFixture, PassbandSplitsTheOutline) {
     }
 }
 
-TEST_F(RendererFixture, OutlineStepsRiseAtTheRightEdgeAndFallAtTheLeft) {
+TEST_F(SpectrumRendererTest, OutlineStepsRiseAtTheRightEdgeAndFallAtTheLeft) {
     test::setPriorityHigh(state, true);
     state.PassbandLeft = 900;
     state.PassbandRight = 950;
@@ -188,7 +188,7 @@ TEST_F(RendererFixture, OutlineStepsRiseAtTheRightEdgeAndFallAtTheLeft) {
     }
 }
 
-TEST_F(RendererFixture, PriorityLowShiftsTheSpectrumByTheDisplayOffset) {
+TEST_F(SpectrumRendererTest, PriorityLowShiftsTheSpectrumByTheDisplayOffset) {
     // USB at 160 Hz per column: display offset 128.
     state.Resolution = 160.0f;
     state.Demodulator = kDemodUsb;
@@ -219,7 +219,7 @@ TEST_F(RendererFixture, PriorityLowShiftsTheSpectrumByTheDisplayOffset) {
     EXPECT_EQ(renderer.waterfall().pixel(1000, 0), colours.lookup(300));
 }
 
-TEST_F(RendererFixture, OddOffsetsStayInsideThePanel) {
+TEST_F(SpectrumRendererTest, OddOffsetsStayInsideThePanel) {
     test::setPriorityHigh(state, false);
     state.WaterfallSpeed = 1;
     state.PassbandLeft = 2000;
