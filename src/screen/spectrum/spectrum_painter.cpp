@@ -60,9 +60,13 @@ void ensureImage(QImage& image, QImage::Format format) {
         image = QImage(kW, kH, format);
 }
 
+// Direct pixel access to a 1026 x 322 RGB32 image (detached once, not on every row).
 struct Canvas {
-    QImage& image;
-    uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(image.scanLine(y)); }
+    explicit Canvas(QImage& image)
+        : bits(reinterpret_cast<uint32_t*>(image.bits())), stride(int(image.bytesPerLine() / 4)) {}
+    uint32_t* bits;
+    int stride;
+    uint32_t* row(int y) { return bits + ptrdiff_t(y) * stride; }
     void vline(int px, int y0, int y1, const Blender& b) {
         if (px < 0 || px >= kW) return;
         y0 = std::max(y0, 0);
@@ -95,7 +99,7 @@ void paintOutline(Canvas& c, const SpectrumRenderer::Outline& outline, const TRe
         fill[OutlineColumn::Outside][size_t(y)] = blendPixel(kOutside, bg[size_t(y)], outsideAlpha);
         fill[OutlineColumn::Inside][size_t(y)] = blendPixel(kInside, bg[size_t(y)], insideAlpha);
     }
-    const int stride = int(c.image.bytesPerLine() / 4);
+    const int stride = c.stride;
     uint32_t* base = c.row(0);
     for (int px = 0; px < kW; ++px) {
         const OutlineColumn col = outline[size_t(px)];
@@ -153,7 +157,7 @@ uint32_t blendPixel(uint32_t colour, uint32_t dst, int alpha) {
 void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                         const TReceiverState& s) {
     ensureImage(image, QImage::Format_RGB32);
-    Canvas c{image};
+    Canvas c(image);
     const auto& bg = backgroundRows();
     for (int y = 0; y < kH; ++y) std::fill_n(c.row(y), kW, bg[size_t(y)]);
     c.frame();
@@ -196,7 +200,7 @@ void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const S
 
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring) {
     ensureImage(image, QImage::Format_RGB32);
-    Canvas c{image};
+    Canvas c(image);
     // Every pixel is written once: the frame, then each row of the waterfall between its two frame pixels.
     c.hline(0, 0, kW - 1, kFrame);
     c.hline(kH - 1, 0, kW - 1, kFrame);
