@@ -1,0 +1,43 @@
+// All dialog forms of the program, created once at start-up; the settings pages are entered in the page
+// table by their page numbers.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "dialogs/dab_dialog.h"
+#include "dialogs/kro_dialog.h"
+#include "dialogs/memory_dialog.h"
+#include "dialogs/mike_dialog.h"
+#include "dialogs/page_form.h"
+#include "dialogs/recorder_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "dialogs/system_dialog.h"
+#include "dialogs/undo_dialog.h"
+#include "dialogs/wifi_dialog.h"
+
+namespace kv {
+
+struct Dialogs {
+    Dialogs() = default;
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
+    // Deletes the forms the main form has not deleted already.
+    ~Dialogs();
+
+    QPointer<TF_Setup> F_Setup;
+    QPointer<TF_System> F_System;
+    QPointer<TF_Undo> F_Undo;
+    QPointer<TF_Mike> F_Mike;
+    QPointer<TF_Memory> F_Memory;
+    QPointer<TF_WiFi> F_WiFi;
+    QPointer<TF_Recorder> F_Recorder;
+    QPointer<TF_DAB> F_DAB;
+    QPointer<TF_KRO> F_KRO;
+};
+
+// Creates every dialog over `context.mainForm` (their parent; may be null) and enters the eight settings
+// pages in `pages`. `context.state` must be set and outlive the forms; so must `pages`' users.
+std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages);
+
+}  // namespace kv
