@@ -38,7 +38,11 @@ double AudioSynth::passbandLevel(const DeviceState& s, double t, double* noiseDb
         double half = BandPlan::halfWidthHz(st->emission);
         // Part of the station's signal inside the passband.
         double lo = std::max(pb.lowHz, d - half), hi = std::min(pb.highHz, d + half);
-        if (st->emission == Emission::Ssb) lo = std::max(pb.lowHz, d), hi = std::min(pb.highHz, d + 2 * half);
+        if (st->emission == Emission::Ssb) {
+            bool lower = BandPlan::lowerSideband(*st);
+            lo = std::max(pb.lowHz, lower ? d - 2 * half : d);
+            hi = std::min(pb.highHz, lower ? d : d + 2 * half);
+        }
         if (hi < lo) continue;
         double level = st->levelDbm + 20.0 * std::log10(presence) + (s.attGain - 6);
         if (st->emission == Emission::Cw && !morseKeyDown(st->seed, t)) continue;
@@ -94,13 +98,18 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
                 h.amp *= 1.0 - std::abs(d) / (bw / 2);
             } else if (sidebandMode(mode) || cwMode(mode)) {
                 if (fmStation) continue;
-                double offset = cwMode(mode) ? d + kCwPitchHz : d;
-                bool isSideband = st->emission == Emission::Ssb || st->emission == Emission::Digital;
-                h.shift = offset;
-                h.mirror = lowerSide(mode) && !isSideband;
-                if (lowerSide(mode)) h.shift = -d;
-                if (st->emission == Emission::Am) h.carrierHz = std::abs(lowerSide(mode) ? -d : offset);
-                if (st->emission == Emission::Ssb && lowerSide(mode)) h.amp *= 0.05;  // wrong sideband
+                // The sideband the receiver hears: a component at carrier + c (upper) or carrier - c
+                // (lower) sounds at c + d or c - d; a carrier beats at d (upper) or -d (lower).
+                bool hearLower = lowerSide(mode);
+                double pitch = cwMode(mode) ? kCwPitchHz : 0.0;
+                if (st->emission == Emission::Ssb || st->emission == Emission::Digital) {
+                    bool stationLower = BandPlan::lowerSideband(*st);
+                    h.shift = (stationLower ? -d : d) + pitch;
+                    if (!cwMode(mode) && stationLower != hearLower) h.amp *= 0.05;  // the wrong sideband
+                } else {
+                    h.shift = (hearLower ? -d : d) + pitch;
+                    if (st->emission == Emission::Am) h.carrierHz = h.shift;
+                }
             } else {
                 // Envelope and synchronous detectors: the programme while the carrier is inside.
                 if (fmStation || st->emission == Emission::Ssb || std::abs(d) > bw / 2 + 500) continue;

@@ -32,6 +32,10 @@ class BandPlan {
     static double presence(const Station& s, double tSeconds);
     // Stations whose signal reaches into [lowHz, highHz].
     std::vector<const Station*> near(int64_t lowHz, int64_t highHz) const;
+    // Single sideband below 10 MHz is sent on the lower side, above on the upper side.
+    static bool lowerSideband(const Station& s) {
+        return s.emission == Emission::Ssb && s.frequencyHz < 10'000'000;
+    }
     // Half of the occupied bandwidth of an emission, in Hz.
     static double halfWidthHz(Emission e);
 

@@ -59,6 +59,7 @@ class DeviceModel {
 
   private:
     static constexpr size_t kMaxQueuedReports = 4096;
+    ReportItem mainReportValues(int number) const;
     void queueWholeState();
     void push(ReportItem item, bool coalesce = true);
     void pushMain(std::initializer_list<int> numbers);

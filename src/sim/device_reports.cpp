@@ -13,6 +13,14 @@ int tenths(double db) { return int(std::lround(db * 10.0)); }
 }  // namespace
 
 ReportItem DeviceModel::mainReport(int n) const {
+    // The receiver asks for the fine form of the fields that have one: frequencies and the step in
+    // hertz with a decimal, the noise blanker in milliseconds, hold and attack in seconds.
+    ReportItem item = mainReportValues(n);
+    if (n == 0 || n == 18 || n == 22 || n == 23 || n == 24 || n == 32) item[0] |= 1u << 24;
+    return item;
+}
+
+ReportItem DeviceModel::mainReportValues(int n) const {
     const uint8_t num = uint8_t(n);
     switch (n) {
         case 0: {

@@ -94,7 +94,7 @@ struct DeviceState {
     int32_t stepDigit = 2;
     uint8_t spectrumFilterMode = 2;  // Average
     uint32_t txControlWord = 2;      // RX delay 20 ms, transmit not locked
-    uint8_t optionFlags = 0x02;      // automatic gain (bit 1)
+    uint8_t optionFlags = 0x03;      // AGC limit in dBm (bit 0), automatic gain (bit 1)
     uint8_t agcAutoBit = 1;
     uint8_t autoNotchIndex = 0;
     uint8_t waterfallHigh = 200;

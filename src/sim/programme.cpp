@@ -23,7 +23,7 @@ struct Adder {
     double sum = 0;
     void add(double f, double a) {
         double audio = mirror ? -(f + shift) : f + shift;
-        if (audio < 0) audio = -audio;  // a component folded over zero beats at its distance
+        if (audio < 0) return;  // on the other side of the receiver's carrier: outside the sideband
         if (audio < low || audio > high) return;
         sum += a * std::sin(kTwoPi * audio * t);
     }

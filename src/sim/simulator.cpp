@@ -57,6 +57,10 @@ uint16_t Simulator::rotatorPort() const { return rotator_ ? rotator_->port() : 0
 SimStats Simulator::stats() const { return {frames_, sessions_, blocks_, resends_, acks_}; }
 
 bool Simulator::start(const SimOptions& options, std::string* error) {
+    if (running()) {
+        if (error) *error = "already running";
+        return false;
+    }
     std::string err;
     auto fail = [&](const std::string& msg) {
         if (error) *error = msg;
@@ -66,10 +70,9 @@ bool Simulator::start(const SimOptions& options, std::string* error) {
         rotator_.reset();
         return false;
     };
-    if (running()) return fail("already running");
     options_ = options;
     if (options_.framesPerSecond <= 0 || options_.framesPerSecond > 1000)
-        return fail("rate must be 1..1000 frames per second");
+        return fail("the rate must lie above 0 and at most 1000 frames per second");
     sockaddr_in addr;
     if (!loopbackSockaddr(options_.listen, addr))
         return fail("refusing to listen on '" + options_.listen.host + "': loopback addresses only");

@@ -52,7 +52,8 @@ double SpectrumSynth::signalDbm(const DeviceState& s, double t, double lowHz, do
                 break;
             }
             case Emission::Ssb:
-                if (mid >= fc + 200 && mid <= fc + 2 * half)
+                if (BandPlan::lowerSideband(*st) ? (mid <= fc - 200 && mid >= fc - 2 * half)
+                                                 : (mid >= fc + 200 && mid <= fc + 2 * half))
                     v = level - 6.0 + 20.0 * std::log10(std::max(env, 0.02));
                 break;
             case Emission::Digital:

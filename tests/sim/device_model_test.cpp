@@ -217,7 +217,7 @@ TEST(DeviceModel, PageRowsFollowTheKnob) {
         int8_t count;
         uint32_t expected;
     } cases[] = {
-        {2829, 1, 1, 2, 0x12},  // level units: dBuV bit set beside automatic gain
+        {2829, 1, 1, 2, 0x13},  // level units: the dBuV bit beside the two AGC bits
         {2829, 1, 11, 2, 1u << 29 | 0x30 | 1u << 20},
         {3085, 2, 2, -2, 49},
         {3085, 2, 17, 4, 2},
