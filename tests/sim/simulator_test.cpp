@@ -214,6 +214,24 @@ TEST(Simulator, FaultsCloseGarbleSplitAndStillDeliverFrames) {
     EXPECT_GT(c.skipped(), 0u);
 }
 
+TEST(Simulator, StallFaultStopsTheStreamForItsTime) {
+    Simulator sim;
+    SimOptions o;
+    o.framesPerSecond = 200;
+    o.rotator = false;
+    std::string error;
+    ASSERT_TRUE(parseFault("stall=700@5", o.faults, error)) << error;
+    ASSERT_TRUE(sim.start(o));
+    Client c(sim.tcpPort());
+    c.send({0x12});
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(c.frame());
+    auto t0 = Clock::now();
+    ASSERT_TRUE(c.frame());
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - t0).count(), 0.6)
+        << "the sixth frame comes after the stall";
+    ASSERT_TRUE(c.frame(500)) << "then the stream goes on";
+}
+
 TEST(Simulator, HoldsItsRateLooselyOverAShortRun) {
     Simulator sim;
     SimOptions o;
