@@ -187,7 +187,10 @@ TEST(Simulator, NewConnectionStartsANewSession) {
         b.send({0x12});
         ASSERT_TRUE(b.until([](const ReportItem& i) { return (i[0] & 0xFF) == 0x12; }))
             << "the new connection gets the whole state again";
-        EXPECT_FALSE(a.frame(500)) << "the old connection is dropped";
+        // Frames already on their way may still arrive; then the old connection ends.
+        int late = 0;
+        while (a.frame(1000) && late < 1000) ++late;
+        EXPECT_TRUE(a.closed()) << "the old connection is dropped";
     }
     EXPECT_GE(sim.stats().sessions, 2u);
 }
