@@ -73,7 +73,7 @@ TF_Memory::TF_Memory(const FormContext& context)
                                    {"B_OK", "OK", 1290}};
     for (int i = 0; i < 5; ++i) {
         const Key& k = kColumn[i];
-        keys.push_back(addKey(k.name, QString::fromUtf8(k.text), k.tag, QRect(535, 100 + i * 130, 209, 65)));
+        keys.push_back(addKey(k.name, QString::fromUtf8(k.text), k.tag, QRect(535, 100 + i * 130, 209, 65), 28));
     }
     Button14 = keys[12];
     B_Esc = keys[13];

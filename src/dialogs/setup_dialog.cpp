@@ -1,5 +1,6 @@
 #include "dialogs/setup_dialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "dialogs/row_texts.h"
@@ -9,7 +10,8 @@ namespace kv {
 
 namespace {
 constexpr int kWidth = 729, kHeight = 1180;
-constexpr int kLabelWidth = 449, kEditWidth = 240, kWideEditWidth = 345, kPitch = 70, kFirstRow = 96;
+constexpr int kLabelWidth = 369, kEditWidth = 320, kWideEditWidth = 400, kPitch = 70, kFirstRow = 96;
+constexpr int kLabelFontPx = 21;
 }  // namespace
 
 TF_Setup::TF_Setup(const FormContext& context)
@@ -34,6 +36,12 @@ TF_Setup::TF_Setup(const FormContext& context)
     const int wideLabel = kLabelWidth + kEditWidth - kWideEditWidth;
     addRow(13, "Touch Action", "Tune + Track Frequency", QRect(20, y13, wideLabel, 56),
            QRect(20 + wideLabel, y13, kWideEditWidth, 56));
+
+    for (int tag = 0; tag <= 13; ++tag) {
+        QFont font = rowLabel(tag)->font();
+        font.setPixelSize(kLabelFontPx);
+        rowLabel(tag)->setFont(font);
+    }
 
     B_Update = addKey("B_Update", "Software Update", 0, QRect(20, kHeight - 85, 300, 65));
     B_Exit = addKey("B_Exit", "Close", 266, QRect(kWidth - 229, kHeight - 85, 209, 65));
