@@ -42,6 +42,7 @@ struct Scene {
     std::vector<std::vector<uint8_t>> lines = makeLines(64);
     QImage spectrum{kPanelWidth, kPanelHeight, QImage::Format_RGB32};
     QImage waterfall{kPanelWidth, kPanelHeight, QImage::Format_RGB32};
+    SpectrumPanelPainter painter;
     size_t next = 0;
 
     Scene() {
@@ -69,7 +70,7 @@ void BM_LineAndBothPanels(benchmark::State& st) {
     Scene s;
     for (auto _ : st) {
         s.model.RenderSpectrumLine(s.line());
-        s.model.paintSpectrum(s.spectrum);
+        s.painter.paint(s.spectrum, s.model.renderer(), s.model.grid(), s.state);
         s.model.paintWaterfall(s.waterfall);
         benchmark::DoNotOptimize(s.spectrum.constBits());
         benchmark::DoNotOptimize(s.waterfall.constBits());
@@ -83,7 +84,8 @@ void BM_RenderLine(benchmark::State& st) {
 }
 BENCHMARK(BM_RenderLine)->Unit(benchmark::kMicrosecond);
 
-void BM_PaintSpectrum(benchmark::State& st) {
+// A repaint from scratch, as after any change of the grid, edges, notch or opacities.
+void BM_PaintSpectrumWhole(benchmark::State& st) {
     Scene s;
     s.model.RenderSpectrumLine(s.line());
     for (auto _ : st) {
@@ -91,7 +93,7 @@ void BM_PaintSpectrum(benchmark::State& st) {
         benchmark::DoNotOptimize(s.spectrum.constBits());
     }
 }
-BENCHMARK(BM_PaintSpectrum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintSpectrumWhole)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintWaterfall(benchmark::State& st) {
     Scene s;

@@ -234,6 +234,68 @@ TEST(SpectrumRobustness, RandomLinesAndSettingsPaintInsideThePanel) {
     }
 }
 
+// The panel widget repaints only the rows that can have changed; after any sequence of lines and
+// settings its picture must equal one painted from scratch.
+TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
+    std::mt19937 rng(99);
+    TReceiverState s;
+    test::setPriorityHigh(s, true);
+    s.Resolution = 20.0f;
+    s.GridOpacity = 40;
+    s.InsideOpacity = 50;
+    s.OutsideOpacity = 30;
+    s.PassbandLeft = 300;
+    s.PassbandRight = 420;
+    s.Demodulator = kDemodUsb;
+    s.AgcLimit = 1;
+    SpectrumModel model(s);
+    model.RebuildGrid();
+    SpectrumPanelPainter painter;
+    QImage incremental, fresh;
+    int partial = 0;
+    for (int step = 0; step < 300; ++step) {
+        SpectrumValues v;
+        const int floor = int(rng() % 3) * 60 + 20;
+        for (auto& h : v) h = uint16_t(floor + rng() % 30);
+        if (rng() % 4 == 0) v[rng() % 1024] = uint16_t(rng() % 512);
+        model.RenderSpectrumLine(packLine(v).data());
+        s.AgcLine = int32_t(rng() % 330);
+        if (rng() % 5 == 0) s.ThresholdLine = int32_t(rng() % 330);
+        switch (rng() % 12) {
+            case 0:
+                s.GridOpacity = uint8_t(rng() % 101);
+                break;
+            case 1:
+                s.PassbandLeft = uint16_t(rng() % 1100);
+                break;
+            case 2:
+                s.NotchWidth = uint16_t(rng() % 2);
+                s.NotchLeft = int32_t(rng() % 1100);
+                model.RebuildNotch();
+                break;
+            case 3:
+                test::setPriorityHigh(s, rng() % 2);
+                s.Resolution = 160.0f;
+                model.RebuildGrid();
+                break;
+            case 4:
+                s.OutsideOpacity = uint8_t(rng() % 101);
+                break;
+            default:
+                break;
+        }
+        painter.paint(incremental, model.renderer(), model.grid(), s);
+        paintSpectrumPanel(fresh, model.renderer(), model.grid(), s);
+        ASSERT_EQ(incremental, fresh) << "step " << step;
+        if (painter.lastFirstRow() > 0) ++partial;
+    }
+    EXPECT_GT(partial, 100);                 // most paints redrew only part of the panel
+    incremental.setPixel(5, 5, 0xFF123456);  // someone else wrote to the image: the next paint is whole
+    painter.paint(incremental, model.renderer(), model.grid(), s);
+    EXPECT_EQ(painter.lastFirstRow(), 0);
+    EXPECT_EQ(incremental.pixel(5, 5), spectrumBackground(5));
+}
+
 bool anyInk(const QImage& img, const QRect& r) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)

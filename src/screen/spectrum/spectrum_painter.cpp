@@ -62,14 +62,17 @@ void ensureImage(QImage& image, QImage::Format format) {
 
 // Direct pixel access to a 1026 x 322 RGB32 image (detached once, not on every row).
 struct Canvas {
-    explicit Canvas(QImage& image)
-        : bits(reinterpret_cast<uint32_t*>(image.bits())), stride(int(image.bytesPerLine() / 4)) {}
+    Canvas(QImage& image, int firstRow)
+        : bits(reinterpret_cast<uint32_t*>(image.bits())),
+          stride(int(image.bytesPerLine() / 4)),
+          top(std::clamp(firstRow, 0, kH)) {}
     uint32_t* bits;
     int stride;
+    int top;  // rows above this one are left as they are
     uint32_t* row(int y) { return bits + ptrdiff_t(y) * stride; }
     void vline(int px, int y0, int y1, const Blender& b) {
         if (px < 0 || px >= kW) return;
-        y0 = std::max(y0, 0);
+        y0 = std::max(y0, top);
         y1 = std::min(y1, kH - 1);
         for (int y = y0; y <= y1; ++y) {
             uint32_t* p = row(y) + px;
@@ -77,7 +80,7 @@ struct Canvas {
         }
     }
     void hline(int y, int x0, int x1, uint32_t colour) {
-        if (y < 0 || y >= kH) return;
+        if (y < top || y >= kH) return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, kW - 1);
         if (x0 <= x1) std::fill(row(y) + x0, row(y) + x1 + 1, colour);
@@ -85,7 +88,7 @@ struct Canvas {
     void frame() {
         hline(0, 0, kW - 1, kFrame);
         hline(kH - 1, 0, kW - 1, kFrame);
-        for (int y = 0; y < kH; ++y) row(y)[0] = row(y)[kW - 1] = kFrame;
+        for (int y = top; y < kH; ++y) row(y)[0] = row(y)[kW - 1] = kFrame;
     }
 };
 
@@ -110,14 +113,14 @@ void paintOutline(Canvas& c, const SpectrumRenderer::Outline& outline, const TRe
         // Fill: heights 1 .. strokeBottom - 1, that is rows 321 - strokeBottom .. 319.
         if (filled && col.strokeBottom >= 2) {
             const auto& f = fill[col.path];
-            for (int y = std::max(0, kBaseRow + 1 - col.strokeBottom); y < kBaseRow; ++y)
+            for (int y = std::max(c.top, kBaseRow + 1 - col.strokeBottom); y < kBaseRow; ++y)
                 p[y * stride] = f[size_t(y)];
         }
         // Stroke: heights strokeBottom .. top, and the base line.
-        const int y0 = std::max(0, kBaseRow - col.top);
+        const int y0 = std::max(c.top, kBaseRow - col.top);
         const int y1 = std::min(kBaseRow, kBaseRow - col.strokeBottom);
         for (int y = y0; y <= y1; ++y) p[y * stride] = stroke;
-        p[kBaseRow * stride] = stroke;
+        if (c.top <= kBaseRow) p[kBaseRow * stride] = stroke;
     }
 }
 
@@ -132,6 +135,7 @@ void paintGrid(Canvas& c, const SpectrumGrid& grid, int alpha) {
     }
     // Horizontal lines from x 1.5 to 1024.5; a crossing is part of one path and blends once.
     for (int i = 1; i <= SpectrumGrid::kHorizontalLines; ++i) {
+        if (40 * i + 1 < c.top) continue;
         uint32_t* r = c.row(40 * i + 1);
         for (int px = 1; px <= 1024; ++px)
             if (!onVertical[size_t(px)]) r[px] = b(r[px]);
@@ -154,12 +158,14 @@ uint32_t blendPixel(uint32_t colour, uint32_t dst, int alpha) {
     return out;
 }
 
-void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
-                        const TReceiverState& s) {
-    ensureImage(image, QImage::Format_RGB32);
-    Canvas c(image);
+namespace {
+
+// Paints rows firstRow .. 321 of the spectrum panel; the rows above are left alone.
+void paintSpectrumRows(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+                       const TReceiverState& s, int firstRow) {
+    Canvas c(image, firstRow);
     const auto& bg = backgroundRows();
-    for (int y = 0; y < kH; ++y) std::fill_n(c.row(y), kW, bg[size_t(y)]);
+    for (int y = c.top; y < kH; ++y) std::fill_n(c.row(y), kW, bg[size_t(y)]);
     c.frame();
 
     if (renderer.hasOutline()) paintOutline(c, renderer.outline(), s);
@@ -185,7 +191,7 @@ void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const S
                 const float first = std::clamp(std::ceil(lo - 0.5f), 0.0f, float(kW));
                 const float end = std::clamp(std::ceil(hi - 0.5f), 0.0f, float(kW));
                 const Blender notch(kNotch, opacityAlpha(s.OutsideOpacity));
-                for (int y = 0; y < kBaseRow; ++y) {
+                for (int y = c.top; y < kBaseRow; ++y) {
                     uint32_t* r = c.row(y);
                     for (int px = int(first); px < int(end); ++px) r[px] = notch(r[px]);
                 }
@@ -198,9 +204,63 @@ void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const S
     if (s.AgcLimit != 0 && s.AgcLine >= 0 && s.AgcLine < 320) c.hline(kBaseRow - s.AgcLine, 1, 1024, kAgc);
 }
 
+// Topmost row that the outline or a level line occupies; kH when there is none.
+int dynamicTopRow(const SpectrumRenderer& renderer, const TReceiverState& s) {
+    int top = kH;
+    for (const OutlineColumn& col : renderer.outline())
+        if (col.path != OutlineColumn::None) top = std::min(top, std::max(0, kBaseRow - col.top));
+    if (s.ThresholdLine > 0 && s.ThresholdLine < 320) top = std::min(top, kBaseRow - s.ThresholdLine);
+    if (s.AgcLimit != 0 && s.AgcLine >= 0 && s.AgcLine < 320) top = std::min(top, kBaseRow - s.AgcLine);
+    return top;
+}
+
+}  // namespace
+
+void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+                        const TReceiverState& s) {
+    ensureImage(image, QImage::Format_RGB32);
+    paintSpectrumRows(image, renderer, grid, s, 0);
+}
+
+SpectrumPanelPainter::Layout SpectrumPanelPainter::layoutOf(const SpectrumGrid& grid,
+                                                            const TReceiverState& s) {
+    return Layout{grid.verticalLines(),
+                  s.GridOpacity,
+                  s.InsideOpacity,
+                  s.OutsideOpacity,
+                  s.PassbandLeft,
+                  s.PassbandRight,
+                  s.NotchLeft,
+                  s.NotchRight,
+                  s.NotchWidth != 0 && s.Demodulator != kDemodFmW,
+                  s.SpectrumPriorityHigh(),
+                  s.GridOrigin,
+                  grid.hasNotch(),
+                  grid.notchLeft(),
+                  grid.notchRight()};
+}
+
+void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+                                 const TReceiverState& s) {
+    ensureImage(image, QImage::Format_RGB32);
+    const Layout layout = layoutOf(grid, s);
+    const int dynamicTop = dynamicTopRow(renderer, s);
+    // Above both the old and the new outline and level lines the picture is what it was, as long as the
+    // grid, the edges, the notch and the opacities are unchanged and nobody else wrote to the image.
+    int first = 0;
+    if (valid_ && layout == layout_ && image.cacheKey() == imageKey_)
+        first = std::min(previousTop_, dynamicTop);
+    paintSpectrumRows(image, renderer, grid, s, first);
+    layout_ = layout;
+    valid_ = true;
+    previousTop_ = dynamicTop;
+    imageKey_ = image.cacheKey();
+    lastFirstRow_ = first;
+}
+
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring) {
     ensureImage(image, QImage::Format_RGB32);
-    Canvas c(image);
+    Canvas c(image, 0);
     // Every pixel is written once: the frame, then each row of the waterfall between its two frame pixels.
     c.hline(0, 0, kW - 1, kFrame);
     c.hline(kH - 1, 0, kW - 1, kFrame);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <vector>
 
 #include "screen/spectrum/spectrum_grid.h"
 #include "screen/spectrum/spectrum_renderer.h"
@@ -35,6 +36,38 @@ uint32_t blendPixel(uint32_t colour, uint32_t dst, int alpha);
 // threshold and AGC lines. `image` is made 1026 x 322 RGB32 if it is not.
 void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                         const TReceiverState& state);
+// Repaints a spectrum panel image in place. Between two paints only the rows from the highest point of
+// the old or the new outline and level lines down change, unless the grid, the passband and notch edges,
+// the notch or the opacities moved: then, and on the first paint, every row is drawn. The picture is the
+// same as paintSpectrumPanel() gives.
+class SpectrumPanelPainter {
+  public:
+    void paint(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+               const TReceiverState& state);
+    // First pixel row the last paint drew.
+    int lastFirstRow() const { return lastFirstRow_; }
+
+  private:
+    struct Layout {
+        std::vector<float> verticalLines;
+        int gridOpacity, insideOpacity, outsideOpacity;
+        int passbandLeft, passbandRight;
+        int64_t notchLeft, notchRight;
+        bool notchShown, priorityHigh;
+        float gridOrigin;
+        bool notchBuilt;
+        float notchX0, notchX1;
+        bool operator==(const Layout&) const = default;
+    };
+    static Layout layoutOf(const SpectrumGrid& grid, const TReceiverState& state);
+
+    Layout layout_{};
+    bool valid_ = false;
+    int previousTop_ = 0;
+    qint64 imageKey_ = 0;
+    int lastFirstRow_ = 0;
+};
+
 // Draws the waterfall panel: black, the yellow frame and the 320 rows of the waterfall at (1, 1).
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring);
 

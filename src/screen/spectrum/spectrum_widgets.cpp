@@ -26,7 +26,7 @@ SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(pa
 }
 
 void SpectrumPanel::paintEvent(QPaintEvent*) {
-    model_.paintSpectrum(image_);
+    painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
     QPainter(this).drawImage(0, 0, image_);
 }
 

@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QWidget>
 
+#include "screen/spectrum/spectrum_painter.h"
+
 namespace kv {
 
 class SpectrumModel;
@@ -28,6 +30,7 @@ class SpectrumPanel : public QWidget {
 
   private:
     SpectrumModel& model_;
+    SpectrumPanelPainter painter_;
     QImage image_;
 };
 
