@@ -20,8 +20,16 @@ constexpr size_t kSampleRateBytes = 3, kBitRateBytes = 4;
 // A programme text "P..." carries its 1-based number from this character on.
 constexpr int kProgrammeNumberAt = 10;
 
-enum Report : uint8_t { Scroll = 0, Channel = 1, ProgrammeName = 2, SampleRate = 3, BitRate = 4, Quality = 5,
-                        Text = 6, Services = 7 };
+enum Report : uint8_t {
+    Scroll = 0,
+    Channel = 1,
+    ProgrammeName = 2,
+    SampleRate = 3,
+    BitRate = 4,
+    Quality = 5,
+    Text = 6,
+    Services = 7
+};
 
 QFont pixelFont(int px) {
     QFont f;
@@ -35,7 +43,8 @@ TF_DAB::TF_DAB(const FormContext& context)
                page::DAB) {
     titleLabel()->hide();
 
-    QLineEdit* channel = addRow(0, QString(), QStringLiteral("Search DAB..."), QRect(), QRect(16, 16, 510, 100));
+    QLineEdit* channel =
+        addRow(0, QString(), QStringLiteral("Search DAB..."), QRect(), QRect(16, 16, 510, 100));
     channel->setFont(pixelFont(72));
     channel->setAlignment(Qt::AlignCenter);
     channel->setMaxLength(kChannelLength);
@@ -47,12 +56,14 @@ TF_DAB::TF_DAB(const FormContext& context)
         int tag;
         const char* label;
         const char* name;
-    } kRows[] = {{1, "Samplerate:", "Label1"}, {2, "Bitrate:", "Label2"}, {3, "MOT 1:", "Label6"},
+    } kRows[] = {{1, "Samplerate:", "Label1"},
+                 {2, "Bitrate:", "Label2"},
+                 {3, "MOT 1:", "Label6"},
                  {4, "MOT 2:", "Label7"}};
     for (int i = 0; i < 4; ++i) {
         const int y = 130 + i * 62;
-        QLineEdit* edit = addRow(kRows[i].tag, QString::fromUtf8(kRows[i].label), QString(), QRect(16, y, 200, 56),
-                                 QRect(216, y, 230, 56));
+        QLineEdit* edit = addRow(kRows[i].tag, QString::fromUtf8(kRows[i].label), QString(),
+                                 QRect(16, y, 200, 56), QRect(216, y, 230, 56));
         edit->setFont(pixelFont(40));
         rowLabel(kRows[i].tag)->setObjectName(kRows[i].name);
         rowLabel(kRows[i].tag)->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
@@ -104,14 +115,16 @@ TF_DAB::TF_DAB(const FormContext& context)
     LV_Prog->setFocusPolicy(Qt::NoFocus);
     LV_Prog->setUniformItemSizes(true);
     LV_Prog->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    LV_Prog->setStyleSheet(QStringLiteral("QListWidget { color: #FAFAD2; background: #000000; }"
-                                          "QListWidget::item { height: %1px; border-bottom: 1px solid #FFFFFF; }")
-                               .arg(kRowPitch - 1));
+    LV_Prog->setStyleSheet(
+        QStringLiteral("QListWidget { color: #FAFAD2; background: #000000; }"
+                       "QListWidget::item { height: %1px; border-bottom: 1px solid #FFFFFF; }")
+            .arg(kRowPitch - 1));
     LV_Prog->setGeometry(kListX, kListY, kListWidth, kVisibleRows * kRowPitch + 4);
 
     RSelect = new QFrame(this);
     RSelect->setObjectName("RSelect");
-    RSelect->setStyleSheet(QStringLiteral("QFrame#RSelect { border: 2px solid #00FFFF; background: transparent; }"));
+    RSelect->setStyleSheet(
+        QStringLiteral("QFrame#RSelect { border: 2px solid #00FFFF; background: transparent; }"));
     RSelect->setAttribute(Qt::WA_TransparentForMouseEvents);
     RSelect->setGeometry(kListX, kListY - 2, kListWidth, kRowPitch + 5);
 
@@ -135,7 +148,8 @@ void TF_DAB::rebuildList() {
 }
 
 void TF_DAB::scrollToTop() {
-    if (QListWidgetItem* item = LV_Prog->item(topIndex_)) LV_Prog->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    if (QListWidgetItem* item = LV_Prog->item(topIndex_))
+        LV_Prog->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void TF_DAB::placeSelectionFrame() {
@@ -185,7 +199,8 @@ void TF_DAB::showReport(uint8_t type, WordView values) {
     const uint8_t* data = words.data();
     const size_t bytes = words.bytes();
     auto text = [&](size_t offset, size_t max) {
-        return offset >= bytes ? QString() : rowtext::latin1Text(data + offset, std::min(max, bytes - offset));
+        return offset >= bytes ? QString()
+                               : rowtext::latin1Text(data + offset, std::min(max, bytes - offset));
     };
     switch (type) {
         case Scroll:

@@ -12,7 +12,7 @@ namespace kv {
 
 class TF_DAB : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_DAB(const FormContext& context);
 
     // The first value word is a count n, n words follow.
@@ -33,11 +33,11 @@ public:
     QListWidget* LV_Prog = nullptr;
     QFrame* RSelect = nullptr;  // the frame over the selected programme
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void rowPressed(int tag, QPoint pos) override;
 
-private:
+  private:
     void rebuildList();
     void scrollToTop();
     void placeSelectionFrame();

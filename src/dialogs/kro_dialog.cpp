@@ -33,14 +33,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int px, QR
 }
 // The direction line, turned to the antenna's bearing (degrees clockwise from north).
 class DirectionLine : public QWidget {
-public:
-    explicit DirectionLine(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  public:
+    explicit DirectionLine(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     void setBearing(double degrees) {
         bearing_ = degrees;
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -50,7 +52,7 @@ protected:
         p.drawLine(QPointF(0, -height() / 2.0), QPointF(0, height() / 2.0));
     }
 
-private:
+  private:
     double bearing_ = 0;
 };
 
@@ -72,7 +74,8 @@ void Disc::paintEvent(QPaintEvent*) {
 }
 
 TF_KRO::TF_KRO(QWidget* mainForm, DialogLink link)
-    : QWidget(mainForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint), link_(std::move(link)) {
+    : QWidget(mainForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint),
+      link_(std::move(link)) {
     setObjectName("F_KRO");
     setWindowTitle("KRO");
     setFixedSize(kWidth, kHeight);
@@ -127,7 +130,9 @@ void TF_KRO::setDialFills(uint32_t pitch, uint32_t pitch1) {
     S_Pitch1->setFill(QColor::fromRgba(pitch1));
 }
 
-QString TF_KRO::degreesText(int position) { return QString::number(position * 200 / 257) + QStringLiteral("°"); }
+QString TF_KRO::degreesText(int position) {
+    return QString::number(position * 200 / 257) + QStringLiteral("°");
+}
 
 void TF_KRO::showAntennaPosition(int position) {
     const double a = position == 0 ? kPi / 2 : kPi - (position * 180.0 / kPositions + 90) * kPi / 180;

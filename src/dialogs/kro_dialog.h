@@ -16,24 +16,24 @@ namespace kv {
 // A filled circle (the dial and its two ends).
 class Disc : public QWidget {
     Q_OBJECT
-public:
+  public:
     Disc(QWidget* parent, QColor fill, QColor stroke);
     void setFill(QColor fill);
     QColor fill() const { return fill_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor fill_, stroke_;
 };
 
 class TF_KRO : public QWidget {
     Q_OBJECT
-public:
+  public:
     TF_KRO(QWidget* mainForm, DialogLink link);
 
-    static constexpr int kPositions = 232;  // steps of 180 degrees
+    static constexpr int kPositions = 232;               // steps of 180 degrees
     static constexpr uint32_t kPitchFill = 0xFFFFFF00;   // yellow
     static constexpr uint32_t kPitch1Fill = 0xFFFFFACD;  // lemon chiffon
 
@@ -59,10 +59,10 @@ public:
     // The degrees text of a position: position x 200 div 257, then "°".
     static QString degreesText(int position);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     DialogLink link_;
 };
 

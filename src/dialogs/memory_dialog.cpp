@@ -26,8 +26,11 @@ QString rowSheet(const QColor& colour) {
 }  // namespace
 
 TF_Memory::TF_Memory(const FormContext& context)
-    : PageForm(context, FormLook{"F_Memory", "Memory / Direct Input", {kWidth, kHeight}, QColor(0x00, 0x80, 0x80), std::nullopt},
-               page::Memory) {
+    : PageForm(
+          context,
+          FormLook{
+              "F_Memory", "Memory / Direct Input", {kWidth, kHeight}, QColor(0x00, 0x80, 0x80), std::nullopt},
+          page::Memory) {
     titleLabel()->setObjectName("LMemory");
     titleLabel()->setGeometry(0, 10, kRowX - 20, 64);
 
@@ -35,15 +38,16 @@ TF_Memory::TF_Memory(const FormContext& context)
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPixelSize(36);
     for (int tag = 0; tag < kRows; ++tag) {
-        QLineEdit* edit = addRow(tag, QString(), QString(),
-                                 QRect(), QRect(kRowX, kRowY + tag * kRowPitch, kRowWidth, kRowHeight));
+        QLineEdit* edit = addRow(tag, QString(), QString(), QRect(),
+                                 QRect(kRowX, kRowY + tag * kRowPitch, kRowWidth, kRowHeight));
         edit->setFont(courier);
         edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         setRowColour(tag, kRowColour);
     }
     // Lines across the rows mark the tap zones.
     const int linesHeight = (kRows - 1) * kRowPitch + kRowHeight;
-    for (auto [x, colour] : {std::pair{kZoneFirst, "#FF0000"}, {kZoneSecond, "#FF0000"}, {kZoneThird, "#FFFF00"}}) {
+    for (auto [x, colour] :
+         {std::pair{kZoneFirst, "#FF0000"}, {kZoneSecond, "#FF0000"}, {kZoneThird, "#FFFF00"}}) {
         auto* line = new QFrame(this);
         line->setStyleSheet(QStringLiteral("background: %1;").arg(colour));
         line->setGeometry(kRowX + x, kRowY, 2, linesHeight);
@@ -57,9 +61,9 @@ TF_Memory::TF_Memory(const FormContext& context)
         const char* text;
         int tag;
     };
-    static const Key kPad[12] = {{"Button1", "1", 1},    {"Button2", "2", 2},  {"Button3", "3", 3},
-                                 {"Button4", "4", 4},    {"Button5", "5", 5},  {"Button6", "6", 6},
-                                 {"Button7", "7", 7},    {"Button8", "8", 8},  {"Button9", "9", 9},
+    static const Key kPad[12] = {{"Button1", "1", 1},   {"Button2", "2", 2}, {"Button3", "3", 3},
+                                 {"Button4", "4", 4},   {"Button5", "5", 5}, {"Button6", "6", 6},
+                                 {"Button7", "7", 7},   {"Button8", "8", 8}, {"Button9", "9", 9},
                                  {"Button10", "←", 12}, {"Button0", "0", 0}, {"Button11", ", ±", 13}};
     for (int i = 0; i < 12; ++i) {
         const Key& k = kPad[i];
@@ -73,7 +77,8 @@ TF_Memory::TF_Memory(const FormContext& context)
                                    {"B_OK", "OK", 1290}};
     for (int i = 0; i < 5; ++i) {
         const Key& k = kColumn[i];
-        keys.push_back(addKey(k.name, QString::fromUtf8(k.text), k.tag, QRect(535, 100 + i * 130, 209, 65), 28));
+        keys.push_back(
+            addKey(k.name, QString::fromUtf8(k.text), k.tag, QRect(535, 100 + i * 130, 209, 65), 28));
     }
     Button14 = keys[12];
     B_Esc = keys[13];

@@ -12,7 +12,7 @@ namespace kv {
 
 class TF_Memory : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_Memory(const FormContext& context);
 
     // Type = the row; the five value words are the line's 20 bytes.
@@ -21,7 +21,7 @@ public:
     // The tap zones of a row: the button code a tap at `x` (row coordinates) on row `tag` sends.
     static uint16_t touchButton(int x, int tag);
 
-    std::vector<QPushButton*> keys;  // keypad and finishing buttons, each sending its Tag
+    std::vector<QPushButton*> keys;   // keypad and finishing buttons, each sending its Tag
     QPushButton* B_OK = nullptr;      // button code 1290
     QPushButton* B_Esc = nullptr;     // button code 5387
     QPushButton* Button14 = nullptr;  // "Discover DAB", button code 17674
@@ -32,11 +32,11 @@ public:
     static inline const QColor kRowColour = QColor(0xFF, 0xFF, 0xFF);
     QColor rowColour(int tag) const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void rowPressed(int tag, QPoint pos) override;
 
-private:
+  private:
     void keyClicked(uint16_t code);
     void setRowColour(int tag, const QColor& colour);
 };

@@ -27,12 +27,14 @@ QLabel* smallLabel(QWidget* parent, const QString& text, QRect rect, Qt::Alignme
 }  // namespace
 
 TF_Mike::TF_Mike(const FormContext& context)
-    : PageForm(context,
-               FormLook{"F_Mike", "Microphone", {kWidth, kHeight}, QColor(0x3C, 0xB3, 0x71), QPoint(200, 500)},
-               page::Microphone) {
+    : PageForm(
+          context,
+          FormLook{"F_Mike", "Microphone", {kWidth, kHeight}, QColor(0x3C, 0xB3, 0x71), QPoint(200, 500)},
+          page::Microphone) {
     titleLabel()->setGeometry(0, 4, kLeftWidth, 60);
     addPanel("Panel1", QRect(8, 66, kLeftWidth - 16, kHeight - 74), QColor(0xF0, 0xFF, 0xF0));
-    addPanel("Panel2", QRect(kLeftWidth + 8, 8, kWidth - kLeftWidth - 16, kHeight - 16), QColor(0xF0, 0xFF, 0xF0));
+    addPanel("Panel2", QRect(kLeftWidth + 8, 8, kWidth - kLeftWidth - 16, kHeight - 16),
+             QColor(0xF0, 0xFF, 0xF0));
     addRowColumn({{1, "Mike Bias (V):", "0"},
                   {2, "Mike Volume (%):", "80"},
                   {3, "ALC Effect (%):", "80"},
@@ -42,8 +44,8 @@ TF_Mike::TF_Mike(const FormContext& context)
                   {7, "VOX Level (%):", "80"},
                   {8, "Bandwidth (Hz):", "80"}},
                  QPoint(16, kFirstRow), kLabelWidth, kEditWidth, kPitch, 48);
-    addRowColumn({{kHighPassRow, "Highpass (Hz):", "80"}}, QPoint(kLeftWidth + 16, 20), 300, kEditWidth, kPitch,
-                 48);
+    addRowColumn({{kHighPassRow, "Highpass (Hz):", "80"}}, QPoint(kLeftWidth + 16, 20), 300, kEditWidth,
+                 kPitch, 48);
 
     static const char* const kBands[kBars] = {"150", "300", "600", "1,2k", "2,4k", "4,8kHz"};
     for (int i = 0; i < kBars; ++i) {
@@ -62,9 +64,12 @@ TF_Mike::TF_Mike(const FormContext& context)
     }
     const int scaleX = kBarFirstX - 80;
     smallLabel(this, "+12", QRect(scaleX, kBarTop - 4, 60, 28), Qt::AlignRight | Qt::AlignVCenter);
-    smallLabel(this, "0", QRect(scaleX, kBarTop + kBarHeight / 2 - 14, 60, 28), Qt::AlignRight | Qt::AlignVCenter);
-    smallLabel(this, "-12", QRect(scaleX, kBarTop + kBarHeight - 24, 60, 28), Qt::AlignRight | Qt::AlignVCenter);
-    smallLabel(this, "dB", QRect(scaleX, kBarTop + kBarHeight + 4, 60, 28), Qt::AlignRight | Qt::AlignVCenter);
+    smallLabel(this, "0", QRect(scaleX, kBarTop + kBarHeight / 2 - 14, 60, 28),
+               Qt::AlignRight | Qt::AlignVCenter);
+    smallLabel(this, "-12", QRect(scaleX, kBarTop + kBarHeight - 24, 60, 28),
+               Qt::AlignRight | Qt::AlignVCenter);
+    smallLabel(this, "dB", QRect(scaleX, kBarTop + kBarHeight + 4, 60, 28),
+               Qt::AlignRight | Qt::AlignVCenter);
 
     B_Exit = addKey("B_Exit", "Close", 1034, QRect(kWidth - 245, kHeight - 89, 209, 65));
     setCloseKey(B_Exit, cmd::buttonRecord(cmd::Button::MikeExit), LimitPolicy::Refuse);

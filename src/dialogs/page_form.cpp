@@ -30,19 +30,23 @@ QFont pixelFont(int px) {
 
 QString editStyleSheet(const QString& style) {
     if (style == style::Edit1Style1)
-        return QStringLiteral("QLineEdit { background: #1E1E1E; color: #FFFFFF; border: 1px solid #808080; }");
+        return QStringLiteral(
+            "QLineEdit { background: #1E1E1E; color: #FFFFFF; border: 1px solid #808080; }");
     if (style == style::Edit1Style2)
-        return QStringLiteral("QLineEdit { background: #FFFF00; color: #000000; border: 3px solid #0000FF; }");
+        return QStringLiteral(
+            "QLineEdit { background: #FFFF00; color: #000000; border: 3px solid #0000FF; }");
     if (style == style::Edit1Style3)
-        return QStringLiteral("QLineEdit { background: #FFFFFF; color: #000000; border: 1px solid #808080; }");
+        return QStringLiteral(
+            "QLineEdit { background: #FFFFFF; color: #000000; border: 1px solid #808080; }");
     if (style == style::Edit1Style4)
-        return QStringLiteral("QLineEdit { background: #FFFF00; color: #000000; border: 3px solid #0000FF; }");
+        return QStringLiteral(
+            "QLineEdit { background: #FFFF00; color: #000000; border: 3px solid #0000FF; }");
     return {};
 }
 
 PageForm::PageForm(const FormContext& context, const FormLook& look, int page)
-    : QWidget(context.mainForm, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                    Qt::WindowStaysOnTopHint),
+    : QWidget(context.mainForm,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       context_(context),
       page_(page),
       at_(look.at) {
@@ -115,7 +119,8 @@ void PageForm::addRowColumn(const std::vector<RowSpec>& rows, QPoint origin, int
     int y = origin.y();
     for (const RowSpec& r : rows) {
         addRow(r.tag, QString::fromUtf8(r.label), QString::fromUtf8(r.placeholder),
-               QRect(origin.x(), y, labelWidth, rowHeight), QRect(origin.x() + labelWidth, y, editWidth, rowHeight));
+               QRect(origin.x(), y, labelWidth, rowHeight),
+               QRect(origin.x() + labelWidth, y, editWidth, rowHeight));
         y += pitch;
     }
 }
@@ -193,7 +198,8 @@ void PageForm::setRowLabel(int tag, const QString& text) {
 }
 
 bool PageForm::sendSelection(int tag, uint8_t extra) {
-    return context_.link.send(cmd::selectionRecord(uint8_t(tag), cmd::Page(page_), extra), LimitPolicy::Refuse);
+    return context_.link.send(cmd::selectionRecord(uint8_t(tag), cmd::Page(page_), extra),
+                              LimitPolicy::Refuse);
 }
 
 void PageForm::rowPressed(int tag, QPoint) {

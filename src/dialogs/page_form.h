@@ -52,7 +52,7 @@ struct FormContext {
 
 class PageForm : public QWidget, public PageDialog {
     Q_OBJECT
-public:
+  public:
     PageForm(const FormContext& context, const FormLook& look, int page);
 
     // PageDialog
@@ -75,17 +75,17 @@ public:
     // Where the form stands, in the coordinates of the main form's window.
     QPoint placeOnMainForm() const;
 
-protected:
+  protected:
     struct RowSpec {
         int tag;
         const char* label;
         const char* placeholder;
     };
     // A column of rows: labels from `origin`, `labelWidth` wide, then edits `editWidth` wide, `pitch` apart.
-    void addRowColumn(const std::vector<RowSpec>& rows, QPoint origin, int labelWidth, int editWidth, int pitch,
-                      int rowHeight = 56);
-    QLineEdit* addRow(int tag, const QString& label, const QString& placeholder, QRect labelRect, QRect editRect,
-                      const QString& editName = {});
+    void addRowColumn(const std::vector<RowSpec>& rows, QPoint origin, int labelWidth, int editWidth,
+                      int pitch, int rowHeight = 56);
+    QLineEdit* addRow(int tag, const QString& label, const QString& placeholder, QRect labelRect,
+                      QRect editRect, const QString& editName = {});
     QPushButton* addKey(const char* name, const QString& text, int tag, QRect rect, int fontPx = 32);
     // Makes `key` send `record` under `policy` (a refusal shows "No WiFi Connection!").
     void sendOnClick(QPushButton* key, std::vector<uint8_t> record, LimitPolicy policy);
@@ -108,7 +108,7 @@ protected:
     const NumberFormat& numbers() const { return context_.numbers; }
     const DialogLink& link() const { return context_.link; }
 
-private:
+  private:
     struct Row {
         QLabel* label = nullptr;
         QLineEdit* edit = nullptr;

@@ -16,7 +16,8 @@ constexpr int kRowHeight = 66;
 }  // namespace
 
 TF_Recorder::TF_Recorder(const FormContext& context)
-    : PageForm(context, FormLook{"F_Recorder", "Recorder", {kWidth, kHeight}, QColor(0x87, 0xCE, 0xFA), std::nullopt},
+    : PageForm(context,
+               FormLook{"F_Recorder", "Recorder", {kWidth, kHeight}, QColor(0x87, 0xCE, 0xFA), std::nullopt},
                page::Recorder) {
     titleLabel()->setObjectName("Recorder");
 
@@ -27,9 +28,10 @@ TF_Recorder::TF_Recorder(const FormContext& context)
     QFont listFont;
     listFont.setPixelSize(36);
     LV_Files->setFont(listFont);
-    LV_Files->setStyleSheet(QStringLiteral("QListWidget { color: #00FF7F; background: #1E1E1E; "
-                                           "alternate-background-color: #2E2E2E; } QListWidget::item { height: %1px; }")
-                                .arg(kRowHeight));
+    LV_Files->setStyleSheet(
+        QStringLiteral("QListWidget { color: #00FF7F; background: #1E1E1E; "
+                       "alternate-background-color: #2E2E2E; } QListWidget::item { height: %1px; }")
+            .arg(kRowHeight));
     LV_Files->setGeometry(250, 80, kWidth - 265, kHeight - 95);
 
     B_Play = addKey("B_Play", "Play", 0, QRect(20, 90, 209, 65));

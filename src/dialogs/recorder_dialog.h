@@ -11,7 +11,7 @@ namespace kv {
 
 class TF_Recorder : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_Recorder(const FormContext& context);
 
     // Any type: value 0 scrolls one row towards the end, any other value one row back.
@@ -32,7 +32,7 @@ public:
     QPushButton* B_Export = nullptr;
     QPushButton* B_Exit = nullptr;  // "Close", button code 10
 
-private:
+  private:
     int topIndex_ = 0;
     int maxTopIndex_ = 0;
     static constexpr int kVisibleRows = 10;

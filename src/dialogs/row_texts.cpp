@@ -20,11 +20,13 @@ QString wheelThresholdText(int32_t value) {
     return (v < 16 ? QStringLiteral("Auto ") : QStringLiteral("Speed ")) + n;
 }
 
-QString levelUnitText(uint8_t flags) { return (flags >> 4) & 1u ? QStringLiteral("dBµV") : QStringLiteral("dBm"); }
+QString levelUnitText(uint8_t flags) {
+    return (flags >> 4) & 1u ? QStringLiteral("dBµV") : QStringLiteral("dBm");
+}
 
-constexpr std::array<const char*, 8> kRfBands = {"Automatic",      "1k ... 10M",     "10M ... 30M",
-                                                 "1k ... 30M",     "50M ... 71M",    "87M ... 110M",
-                                                 "130M ... 156M",  "174M ... 240M"};
+constexpr std::array<const char*, 8> kRfBands = {"Automatic",     "1k ... 10M",   "10M ... 30M",
+                                                 "1k ... 30M",    "50M ... 71M",  "87M ... 110M",
+                                                 "130M ... 156M", "174M ... 240M"};
 constexpr std::array<const char*, 4> kLoudspeakers = {"Off", "Internal", "External", "Internal + External"};
 constexpr std::array<const char*, 4> kDisplayRates = {"Full", "1/2", "1/3", "1/4"};
 // Each touch action text is 22 characters, right-aligned by its leading blanks.
@@ -50,7 +52,9 @@ std::optional<QString> applySetupReport(TReceiverState& s, int type, int32_t val
         case 3: {
             s.OptionFlags = v;
             const unsigned d = (v >> 6) & 3u;
-            return d == 2 ? QStringLiteral("50 µs") : d == 3 ? QStringLiteral("75 µs") : QStringLiteral("Off");
+            return d == 2   ? QStringLiteral("50 µs")
+                   : d == 3 ? QStringLiteral("75 µs")
+                            : QStringLiteral("Off");
         }
         case 4:
             s.AudioLowPass = value;
@@ -62,7 +66,9 @@ std::optional<QString> applySetupReport(TReceiverState& s, int type, int32_t val
         case 6: {
             s.ImpedanceCode = v;
             const unsigned k = (v >> 1) & 3u;
-            return k == 1 ? QStringLiteral("50 Ohm") : k == 2 ? QStringLiteral("4 kOhm") : QStringLiteral("0 Ohm");
+            return k == 1   ? QStringLiteral("50 Ohm")
+                   : k == 2 ? QStringLiteral("4 kOhm")
+                            : QStringLiteral("0 Ohm");
         }
         case 7:
             s.AudioResolution = v;
@@ -107,7 +113,8 @@ int16_t correctedPep(uint16_t raw, int32_t f) {
 }
 
 QString deviationLabel(const TReceiverState& s) {
-    return s.Demodulator == 7 ? QStringLiteral("FM-N Deviation (kHz):") : QStringLiteral("FM-W Deviation (kHz):");
+    return s.Demodulator == 7 ? QStringLiteral("FM-N Deviation (kHz):")
+                              : QStringLiteral("FM-W Deviation (kHz):");
 }
 
 std::optional<QString> applySystemReport(TReceiverState& s, int type, int32_t value, const NumberFormat& nf) {
@@ -202,7 +209,8 @@ QString microphoneBandwidth(const TReceiverState& s, int32_t value, const Number
 
 }  // namespace
 
-std::optional<QString> applyMicrophoneReport(TReceiverState& s, int type, int32_t value, const NumberFormat& nf) {
+std::optional<QString> applyMicrophoneReport(TReceiverState& s, int type, int32_t value,
+                                             const NumberFormat& nf) {
     static constexpr int kVoxHold[] = {0, 10, 150, 250, 500, 1000, 1500, 2000};
     static constexpr const char* kHighPass[] = {"Off", "140", "260", "420"};
     const uint8_t v = lowByte(value);
@@ -280,8 +288,8 @@ QString memoryLine(const uint8_t (&data)[20]) {
 }
 
 QString dabServiceName(uint8_t type) {
-    static constexpr const char* kNames[] = {"Slide Show", "BWS", "TPEG",     "DGPS",      "TMC",
-                                             "EPG",        "DAB Java", "DMB", "Push Radio"};
+    static constexpr const char* kNames[] = {"Slide Show", "BWS",      "TPEG", "DGPS",      "TMC",
+                                             "EPG",        "DAB Java", "DMB",  "Push Radio"};
     if (type < std::size(kNames)) return QString::fromUtf8(kNames[type]);
     if (type == 74) return QStringLiteral("Journaline");
     return QStringLiteral("Unknown");

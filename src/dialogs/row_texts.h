@@ -23,7 +23,8 @@ QString deviationLabel(const TReceiverState& s);
 int16_t correctedPep(uint16_t raw, int32_t txFrequency);
 
 // Microphone page (4), types 1-9 (10-15 are the equaliser sliders and have no text).
-std::optional<QString> applyMicrophoneReport(TReceiverState& s, int type, int32_t value, const NumberFormat& nf);
+std::optional<QString> applyMicrophoneReport(TReceiverState& s, int type, int32_t value,
+                                             const NumberFormat& nf);
 // Whether a type-9 value leaves the equaliser usable (its high-pass is not "Off").
 inline bool equaliserEnabled(int32_t value) { return ((uint32_t(value) >> 6) & 3u) != 0; }
 

@@ -15,7 +15,8 @@ constexpr int kLabelFontPx = 21;
 }  // namespace
 
 TF_Setup::TF_Setup(const FormContext& context)
-    : PageForm(context, FormLook{"F_Setup", "Setup", {kWidth, kHeight}, QColor(0xFF, 0x00, 0x00), QPoint(4, 4)},
+    : PageForm(context,
+               FormLook{"F_Setup", "Setup", {kWidth, kHeight}, QColor(0xFF, 0x00, 0x00), QPoint(4, 4)},
                page::Setup) {
     addPanel("Panel1", QRect(10, 80, kWidth - 20, kHeight - 180), QColor(0xF0, 0xFF, 0xFF));
     addRowColumn({{0, "Scrollwheel Automatic Threshold:", "Auto 10"},
@@ -56,7 +57,8 @@ TF_Setup::TF_Setup(const FormContext& context)
 
 void TF_Setup::showReport(uint8_t type, WordView values) {
     if (values.empty()) return;
-    if (auto text = rowtext::applySetupReport(state(), type, int32_t(values[0]), numbers())) setRowText(type, *text);
+    if (auto text = rowtext::applySetupReport(state(), type, int32_t(values[0]), numbers()))
+        setRowText(type, *text);
 }
 
 }  // namespace kv

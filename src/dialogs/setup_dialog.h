@@ -9,7 +9,7 @@ namespace kv {
 
 class TF_Setup : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_Setup(const FormContext& context);
 
     // Reports of types 0-13 store the value and write the row's text.

@@ -15,7 +15,9 @@ constexpr int kVnq6Row = 17;
 }  // namespace
 
 TF_System::TF_System(const FormContext& context)
-    : PageForm(context, FormLook{"F_System", "System", {kWidth, kHeight}, QColor(0x94, 0x00, 0xD3), std::nullopt}, page::System) {
+    : PageForm(context,
+               FormLook{"F_System", "System", {kWidth, kHeight}, QColor(0x94, 0x00, 0xD3), std::nullopt},
+               page::System) {
     titleLabel()->setGeometry(0, 4, kColumn, 64);
     auto* transmitter = new QLabel("Transmitter", this);
     transmitter->setObjectName("LTransmitter");

@@ -7,7 +7,7 @@ namespace kv {
 
 class TF_System : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_System(const FormContext& context);
 
     // Reports of types 0-17 store the value and write the row's text.
@@ -19,7 +19,7 @@ public:
 
     QPushButton* B_OK = nullptr;  // "Close", button code 523
 
-private:
+  private:
     uint16_t vnq6Reference_ = 0;
 };
 

@@ -12,7 +12,8 @@ constexpr int kWidth = 600, kHeight = 359;
 }  // namespace
 
 TF_Undo::TF_Undo(const FormContext& context)
-    : PageForm(context, FormLook{"F_Undo", "Undo", {kWidth, kHeight}, QColor(0xFF, 0x14, 0x93), std::nullopt}, page::Undo) {
+    : PageForm(context, FormLook{"F_Undo", "Undo", {kWidth, kHeight}, QColor(0xFF, 0x14, 0x93), std::nullopt},
+               page::Undo) {
     addPanel("Panel1", QRect(10, 80, kWidth - 20, 150), QColor(0xF0, 0xFF, 0xFF));
     addRow(0, "Undo back to level:", "28", QRect(20, 120, 280, 60), QRect(300, 120, 280, 60));
     setSelectableRows({});  // the knob changes the level; the field sends no selection of its own

@@ -7,7 +7,7 @@ namespace kv {
 
 class TF_Undo : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_Undo(const FormContext& context);
 
     // Every type stores the level; type 0 also shows it with its status.
@@ -16,7 +16,7 @@ public:
     QPushButton* B_OK = nullptr;     // button code 778
     QPushButton* Button1 = nullptr;  // "Cancel", button code 779
 
-private:
+  private:
     void keyClicked(uint16_t code);
 };
 

@@ -15,8 +15,10 @@ constexpr int kChannelRow = 1;
 }  // namespace
 
 TF_WiFi::TF_WiFi(const FormContext& context)
-    : PageForm(context, FormLook{"F_WiFi", "WiFi Configuration", {kWidth, kHeight}, QColor(0xB2, 0x22, 0x22), std::nullopt},
-               page::WiFi) {
+    : PageForm(
+          context,
+          FormLook{"F_WiFi", "WiFi Configuration", {kWidth, kHeight}, QColor(0xB2, 0x22, 0x22), std::nullopt},
+          page::WiFi) {
     addPanel("Panel1", QRect(10, 80, kWidth - 20, 80), QColor(0xF0, 0xFF, 0xFF));
     RBAnt = new QRadioButton("External Antenna", this);
     RBAnt->setObjectName("RBAnt");

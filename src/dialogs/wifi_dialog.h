@@ -11,7 +11,7 @@ namespace kv {
 
 class TF_WiFi : public PageForm {
     Q_OBJECT
-public:
+  public:
     explicit TF_WiFi(const FormContext& context);
 
     // Types 1-3 write the channel, network name and pass key; after any report "Set + Close" is enabled
@@ -28,11 +28,11 @@ public:
     // After "Set + Close": the main screen's Wi-Fi quality falls to "0%".
     std::function<void()> onSetAndClose;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void rowPressed(int tag, QPoint pos) override;
 
-private:
+  private:
     bool channelTouched_ = false;
 };
 

@@ -33,7 +33,13 @@ TEST(DialogForms, EachPageSitsInItsSlotWithItsFormAndCloseKey) {
         {2, d.F_System, "F_System", "System", {1233, 867}, d.F_System->B_OK, {0x01, 0x0B, 0x02}},
         {3, d.F_Undo, "F_Undo", "Undo", {600, 359}, d.F_Undo->B_OK, {0x01, 0x0A, 0x03}},
         {4, d.F_Mike, "F_Mike", "Microphone", {1690, 520}, d.F_Mike->B_Exit, {0x01, 0x0A, 0x04}},
-        {5, d.F_Memory, "F_Memory", "Memory / Direct Input", {1440, 829}, d.F_Memory->B_OK, {0x01, 0x0A, 0x05}},
+        {5,
+         d.F_Memory,
+         "F_Memory",
+         "Memory / Direct Input",
+         {1440, 829},
+         d.F_Memory->B_OK,
+         {0x01, 0x0A, 0x05}},
         {10, d.F_WiFi, "F_WiFi", "WiFi Configuration", {455, 736}, d.F_WiFi->B_Close, {0x01, 0x0A, 0x0A}},
         {13, d.F_Recorder, "F_Recorder", "Recorder", {552, 736}, d.F_Recorder->B_Exit, {0x01, 0x0A, 0x00}},
         {15, d.F_DAB, "F_DAB", "DAB", {1282, 703}, nullptr, {}},
@@ -115,14 +121,10 @@ TEST(DialogForms, ReportsWriteTheirRows) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {1, 0, 16, d.F_Setup, 0, "     Off"},
-        {1, 13, 3, d.F_Setup, 13, "Tune + Track Frequency"},
-        {2, 0, 1995, d.F_System, 0, "-5"},
-        {2, 15, 3u << 20, d.F_System, 15, "12"},
-        {3, 0, 0x0105, d.F_Undo, 0, "5  available"},
-        {4, 5, 0xAD, d.F_Mike, 5, "Off"},
-        {10, 2, 42, d.F_WiFi, 2, "kVestra042"},
-        {10, 3, 12345678, d.F_WiFi, 3, "12345678"},
+        {1, 0, 16, d.F_Setup, 0, "     Off"},        {1, 13, 3, d.F_Setup, 13, "Tune + Track Frequency"},
+        {2, 0, 1995, d.F_System, 0, "-5"},           {2, 15, 3u << 20, d.F_System, 15, "12"},
+        {3, 0, 0x0105, d.F_Undo, 0, "5  available"}, {4, 5, 0xAD, d.F_Mike, 5, "Off"},
+        {10, 2, 42, d.F_WiFi, 2, "kVestra042"},      {10, 3, 12345678, d.F_WiFi, 3, "12345678"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << " type " << int(c.type));
@@ -363,9 +365,9 @@ TEST(DialogForms, LoopAntennaDialAndClose) {
     EXPECT_EQ(kro.S_Pitch1->fill(), QColor(0xFF, 0xFA, 0xCD));
 
     const std::vector<std::tuple<int, const char*, QPoint, QPoint>> positions = {
-        {0, "0°", {150, 48}, {150, 228}},       // north: the pointer end at the top
-        {116, "90°", {240, 138}, {60, 138}},    // east
-        {232, "180°", {150, 228}, {150, 48}},   // south
+        {0, "0°", {150, 48}, {150, 228}},      // north: the pointer end at the top
+        {116, "90°", {240, 138}, {60, 138}},   // east
+        {232, "180°", {150, 228}, {150, 48}},  // south
         {1, "0°", {151, 48}, {148, 227}}};
     for (const auto& [p, degrees, pitch, pitch1] : positions) {
         kro.showAntennaPosition(p);

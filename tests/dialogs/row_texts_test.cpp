@@ -93,27 +93,13 @@ TEST(RowTexts, TouchActionTextsAreAllTwentyTwoCharacters) {
 
 TEST(RowTexts, SystemRows) {
     TReceiverState s;
-    expectTexts({{0, 1995, "-5"},
-                 {0, 2000, "0"},
-                 {0, 2010, "+10"},
-                 {1, 0, "0.0"},
-                 {1, -15, "-1.5"},
-                 {1, 15, "+1.5"},
-                 {4, 0xFFFF, "Noise"},
-                 {4, 0x0012, "180"},
-                 {5, int32_t(0x80000000), "NPR"},
-                 {5, 0x00030000, "30"},
-                 {6, 0xFF, "630"},
-                 {7, 0, "Off"},
-                 {9, 0xF6, "-1.0"},
-                 {11, 1 << 22, " KEY In"},
-                 {13, 3 << 26, "PTT Out"},
-                 {14, 3 << 26, "9600"},
-                 {15, 3 << 20, "12"},
-                 {16, 2, "Standby"},
-                 {16, 1, "Enabled"},
-                 {17, 0x1234, "4660"},
-                 {18, 1, nullptr}},
+    expectTexts({{0, 1995, "-5"},       {0, 2000, "0"},           {0, 2010, "+10"},
+                 {1, 0, "0.0"},         {1, -15, "-1.5"},         {1, 15, "+1.5"},
+                 {4, 0xFFFF, "Noise"},  {4, 0x0012, "180"},       {5, int32_t(0x80000000), "NPR"},
+                 {5, 0x00030000, "30"}, {6, 0xFF, "630"},         {7, 0, "Off"},
+                 {9, 0xF6, "-1.0"},     {11, 1 << 22, " KEY In"}, {13, 3 << 26, "PTT Out"},
+                 {14, 3 << 26, "9600"}, {15, 3 << 20, "12"},      {16, 2, "Standby"},
+                 {16, 1, "Enabled"},    {17, 0x1234, "4660"},     {18, 1, nullptr}},
                 s, applySystemReport);
 }
 
@@ -165,7 +151,7 @@ TEST(RowTexts, MicrophoneBandwidthByMode) {
     const NumberFormat nf{QLocale::c()};
     const int32_t word = int32_t((1u << 24) | (3u << 26) | (5u << 29));
     const std::vector<std::pair<uint8_t, const char*>> cases = {
-        {6, "<=10"},      {0, "3.8 kHz"},  {11, "3.8 kHz"}, {9, "2.9 kHz"},
+        {6, "<=10"},     {0, "3.8 kHz"},  {11, "3.8 kHz"}, {9, "2.9 kHz"},
         {25, "2.9 kHz"}, {41, "2.9 kHz"}, {7, "3.8 kHz"},  {8, "3.8 kHz"}};
     for (const auto& [mode, text] : cases) {
         TReceiverState s;
