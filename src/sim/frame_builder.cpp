@@ -8,13 +8,20 @@ namespace kv::sim {
 using namespace proto;
 
 void packSpectrum(const uint16_t* heights, uint8_t* out) {
-    std::memset(out, 0, kSpectrumPackedSize);
+    // Nine bits a value, least significant bit first, into little-endian 32-bit words.
+    uint64_t acc = 0;
+    int bits = 0;
+    size_t word = 0;
     for (size_t i = 0; i < kSpectrumColumns; ++i) {
-        uint32_t v = heights[i] & 0x1FF;
-        size_t bit = i * 9;
-        for (int k = 0; k < 9; ++k, ++bit)
-            if (v >> k & 1) out[(bit / 32) * 4 + (bit % 32) / 8] |= uint8_t(1u << (bit % 8));
+        acc |= uint64_t(heights[i] & 0x1FF) << bits;
+        bits += 9;
+        if (bits >= 32) {
+            writeLe32(out + 4 * word++, uint32_t(acc));
+            acc >>= 32;
+            bits -= 32;
+        }
     }
+    // 1024 x 9 bits fill 288 words exactly.
 }
 
 void unpackSpectrum(const uint8_t* packed, uint16_t* heights) {

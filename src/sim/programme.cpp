@@ -1,5 +1,7 @@
 #include "sim/programme.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -30,6 +32,16 @@ struct Adder {
 };
 
 constexpr int kPentatonic[] = {0, 2, 4, 7, 9, 12, 14, 16};
+
+// 2^(n/12) for the semitones the music uses.
+double semitones(int n) {
+    static const auto table = [] {
+        std::array<double, 48> t{};
+        for (size_t i = 0; i < t.size(); ++i) t[i] = std::pow(2.0, double(i) / 12.0);
+        return t;
+    }();
+    return table[size_t(std::clamp(n, 0, 47))];
+}
 constexpr double kNoteS = 0.24;
 
 // Morse keying of "CQ CQ DE KV" at 20 words per minute, repeated with a pause.
@@ -97,10 +109,10 @@ StereoSample programmeSample(const Station& s, double t, double shiftHz, bool mi
             int bar = int(note / 8);
             int root = int(hash(s.seed, uint32_t(bar)) % 4) * 2 + int(s.seed % 5);
             int degree = kPentatonic[hash(s.seed + 1, note) % 8];
-            double melody = 330.0 * std::pow(2.0, (degree + root) / 12.0);
+            double melody = 330.0 * semitones(degree + root);
             double env = std::exp(-4.0 * in);
-            double bass = 82.5 * std::pow(2.0, root / 12.0);
-            double pad = 165.0 * std::pow(2.0, (root + 4) / 12.0);
+            double bass = 82.5 * semitones(root);
+            double pad = 165.0 * semitones(root + 4);
             l.add(melody, 0.35 * env);
             l.add(melody * 2, 0.10 * env);
             l.add(bass, 0.25);
@@ -119,7 +131,8 @@ StereoSample programmeSample(const Station& s, double t, double shiftHz, bool mi
             double formant = 500.0 + double(hash(s.seed, syllable) % 1400);
             for (int h = 1; h <= 12; ++h) {
                 double f = f0 * h;
-                double a = 0.3 / (1.0 + std::pow((f - formant) / 300.0, 2.0)) + 0.05 / h;
+                double x = (f - formant) / 300.0;
+                double a = 0.3 / (1.0 + x * x) + 0.05 / h;
                 l.add(f, a * env);
             }
             return {l.sum, l.sum};

@@ -8,7 +8,13 @@
 
 namespace kv::sim {
 
-SpectrumSynth::SpectrumSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), rng_(seed * 7u + 3u) {}
+SpectrumSynth::SpectrumSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), rng_(seed * 7u + 3u) {
+    std::normal_distribution<double> normal(0.0, 1.0);
+    gauss_.resize(4096);
+    for (auto& g : gauss_) g = float(normal(rng_));
+}
+
+double SpectrumSynth::scatter() { return gauss_[rng_() & 4095]; }
 
 int SpectrumSynth::heightOf(const DeviceState& s, double dbm) {
     double top = s.topLevel - 170.0;
@@ -78,13 +84,13 @@ uint32_t SpectrumSynth::render(const DeviceState& s, double t, uint16_t* heights
     const double start = spanStartHz(s);
     // The noise floor of one column breathes slowly; each column scatters around it.
     double floorDb = -141.0 + 10.0 * std::log10(res) + 1.5 * std::sin(t * 0.31) + 0.8 * std::sin(t * 1.7);
-    std::normal_distribution<double> scatter(0.0, 2.2);
+    constexpr double kScatterDb = 2.2;
     const auto candidates = bands_.near(int64_t(start - 4 * res), int64_t(start + 1028 * res));
     for (int c = 0; c < int(proto::kSpectrumColumns); ++c) {
         double lo = start + c * res;
-        double db = floorDb + scatter(rng_);
+        double db = floorDb + kScatterDb * scatter();
         double sig = signalDbm(s, t, lo, lo + res, candidates);
-        if (sig > db) db = sig + 0.4 * scatter(rng_);
+        if (sig > db) db = sig + 0.4 * kScatterDb * scatter();
         heights[c] = uint16_t(heightOf(s, db));
     }
     uint32_t status = 0;

@@ -28,8 +28,11 @@ class SpectrumSynth {
   private:
     double signalDbm(const DeviceState& s, double t, double lowHz, double highHz,
                      const std::vector<const Station*>& candidates) const;
+    double scatter();  // roughly normal, mean 0, deviation 1
+
     const BandPlan& bands_;
     std::minstd_rand rng_;
+    std::vector<float> gauss_;  // a table of normal samples, drawn from at random
 };
 
 }  // namespace kv::sim
