@@ -66,9 +66,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
 
     struct Heard {
         const Station* st;
-        double amp;    // relative to the noise
-        double shift;  // audio shift of the programme
-        bool mirror;
+        double amp;        // relative to the noise
+        double shift;      // audio shift of the programme
         double carrierHz;  // beat tone of the carrier, 0 for none
     };
     Heard heard[16];
@@ -91,7 +90,7 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
             if (presence <= 0) continue;
             double d = double(st->frequencyHz) - f;
             double amp = dbToAmp(st->levelDbm - noiseDb) * presence;
-            Heard h{st, amp, 0, false, 0};
+            Heard h{st, amp, 0, 0};
             bool fmStation = st->emission == Emission::FmWide || st->emission == Emission::FmNarrow;
             if (fmMode(mode)) {
                 if (!fmStation || std::abs(d) > bw / 2) continue;
@@ -141,13 +140,13 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
         double t = t0 + i / kSampleRate;
         double left = 0, right = 0;
         if (dab) {
-            StereoSample p = programmeSample(dabStation, t, 0, false, 20, 15000);
+            StereoSample p = programmeSample(dabStation, t, 0, 20, 15000);
             left = p.left * 0.8;
             right = p.right * 0.8;
         }
         for (int k = 0; k < count; ++k) {
             const Heard& h = heard[k];
-            StereoSample p = programmeSample(*h.st, t, h.shift, h.mirror, lowAudio, highAudio);
+            StereoSample p = programmeSample(*h.st, t, h.shift, lowAudio, highAudio);
             double a = h.amp * agc;
             if (h.carrierHz > 0 && h.carrierHz >= lowAudio && h.carrierHz <= highAudio &&
                 (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t)))

@@ -21,10 +21,9 @@ uint32_t hash(uint32_t a, uint32_t b) {
 // One component: amplitude a at audio frequency f (before the shift).
 struct Adder {
     double t, shift, low, high;
-    bool mirror;
     double sum = 0;
     void add(double f, double a) {
-        double audio = mirror ? -(f + shift) : f + shift;
+        double audio = f + shift;
         if (audio < 0) return;  // on the other side of the receiver's carrier: outside the sideband
         if (audio < low || audio > high) return;
         sum += a * std::sin(kTwoPi * audio * t);
@@ -93,9 +92,8 @@ double programmeEnvelope(const Station& s, double t) {
     return 0.0;
 }
 
-StereoSample programmeSample(const Station& s, double t, double shiftHz, bool mirror, double lowHz,
-                             double highHz) {
-    Adder l{t, shiftHz, lowHz, highHz, mirror};
+StereoSample programmeSample(const Station& s, double t, double shiftHz, double lowHz, double highHz) {
+    Adder l{t, shiftHz, lowHz, highHz};
     Adder r = l;
     switch (s.programme) {
         case Programme::Tone: {

@@ -14,10 +14,9 @@ struct StereoSample {
 };
 
 // The programme of a station at time t (seconds), every component moved by shiftHz, in -1..1.
-// `mirror` turns the spectrum over (lower sideband). Components that end up outside lowHz..highHz
+// Components that end up outside lowHz..highHz
 // (audio frequency) are left out.
-StereoSample programmeSample(const Station& s, double t, double shiftHz, bool mirror, double lowHz,
-                             double highHz);
+StereoSample programmeSample(const Station& s, double t, double shiftHz, double lowHz, double highHz);
 
 // 0..1: how loud the programme is at time t (the modulation meter).
 double programmeEnvelope(const Station& s, double t);
