@@ -14,8 +14,7 @@ struct StereoSample {
 };
 
 // The programme of a station at time t (seconds), every component moved by shiftHz, in -1..1.
-// Components that end up outside lowHz..highHz
-// (audio frequency) are left out.
+// Components that end up outside lowHz..highHz (audio frequency) are left out.
 StereoSample programmeSample(const Station& s, double t, double shiftHz, double lowHz, double highHz);
 
 // 0..1: how loud the programme is at time t (the modulation meter).
