@@ -212,6 +212,11 @@ void Program::wireForm() {
         });
         f.replaceControl(name, scale);
     }
+    // The level meter paints its pointer from the reported level.
+    f.replaceControl("RPegel", new PainterWidget(-1, [this](QPainter& painter, const QRect& r) {
+        const uint32_t fill = p_->model.RPegel.Fill ? p_->model.RPegel.Fill : colour::Black;
+        paintLevelMeter(painter, r, argb(fill), p_->state.LevelMarker);
+    }));
     connect(p.spectrum.get(), &SpectrumModel::gridRebuilt, this, [this] {
         p_->model.mark(tag::Panel4, 2);
         p_->model.mark(tag::Panel6, 2);

@@ -148,6 +148,20 @@ void ShapeWidget::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void paintLevelMeter(QPainter& painter, const QRect& r, QColor fill, int32_t levelMarker) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(r, fill);
+    painter.setPen(QPen(QColor(0x00, 0xFF, 0xFF), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
+    const qreal x = r.left() + levelPointerX(levelMarker);
+    painter.setOpacity(0.7);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(QPointF(x, r.top() + 2.5), QPointF(x, r.top() + 86.5));
+    painter.restore();
+}
+
 PainterWidget::PainterWidget(int tag, Paint paint, QWidget* parent)
     : QWidget(parent), tag_(tag), paint_(std::move(paint)) {
     setAttribute(Qt::WA_TranslucentBackground);

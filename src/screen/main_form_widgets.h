@@ -105,4 +105,10 @@ private:
 
 QColor argb(uint32_t value);
 
+// The level meter: x of its pointer inside the meter (tenths of a dB from the 0 mark; 80 pixels per 40 dB,
+// so -120 dB is at 54 and 0 dB at 294).
+inline int levelPointerX(int32_t levelMarker) { return levelMarker / 5 + 294; }
+// Paints the meter frame in `r` (form coordinates) with its fill and the pointer.
+void paintLevelMeter(QPainter& painter, const QRect& r, QColor fill, int32_t levelMarker);
+
 }  // namespace kv

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -118,6 +120,21 @@ TEST(MainForm, ModelChangesReachTheirControls) {
     form.applyModel(model, seen);
     EXPECT_EQ(form.LWiFi->text(), "by hand");
     EXPECT_EQ(form.PBWiFi->value(), 10);
+}
+
+TEST(MainForm, LevelMeterPointer) {
+    // Truncation toward zero: -1203 / 5 is -240.
+    for (auto [marker, x] : std::vector<std::pair<int, int>>{{-1200, 54}, {0, 294}, {-1203, 54}, {-4, 294}, {9, 295}}) {
+        EXPECT_EQ(levelPointerX(marker), x) << marker;
+    }
+    QImage image(345, 89, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLevelMeter(painter, image.rect(), Qt::black, -1200);
+    painter.end();
+    EXPECT_GT(qGray(image.pixel(54, 44)), 100);  // the pointer
+    EXPECT_EQ(qGray(image.pixel(100, 44)), 0);   // black meter elsewhere
+    EXPECT_EQ(image.pixel(0, 44), QColor(0x00, 0xFF, 0xFF).rgba());  // aqua frame
 }
 
 class FakeBattery : public Battery {
