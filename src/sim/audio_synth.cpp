@@ -119,6 +119,27 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
             heard[count++] = h;
         }
     }
+    // The notch, from offsets at the antenna to audio frequencies of the mode.
+    AudioWindow window{lowAudio, highAudio};
+    const bool autoNotch = s.settingsWord & (1u << 28);
+    if (s.notchWidth > 0 && !autoNotch) {
+        double lo = s.notchPosition - s.notchWidth / 2.0, hi = s.notchPosition + s.notchWidth / 2.0;
+        if (sidebandMode(mode) && lowerSide(mode)) {
+            window.notchLowHz = -hi, window.notchHighHz = -lo;
+        } else if (sidebandMode(mode)) {
+            window.notchLowHz = lo, window.notchHighHz = hi;
+        } else if (cwMode(mode)) {
+            window.notchLowHz = lo + kCwPitchHz, window.notchHighHz = hi + kCwPitchHz;
+        } else {
+            window.notchLowHz = std::max(0.0, std::min(std::abs(lo), std::abs(hi)));
+            window.notchHighHz = std::max(std::abs(lo), std::abs(hi));
+            if (lo < 0 && hi > 0) window.notchLowHz = 0;
+        }
+    }
+    // The automatic notch finds steady tones: the carriers' beat notes.
+    const double carrierGain = autoNotch ? 0.03 : 1.0;
+    AudioWindow wide{20, 15000};
+
     // The AGC keeps the strongest signal at a fixed loudness; the noise drops below it.
     double agc = 1.0 / strongest;
     double noiseAmp = 0.5 * agc / (1.0 + 0.15 * s.dnr);
@@ -140,18 +161,20 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
         double t = t0 + i / kSampleRate;
         double left = 0, right = 0;
         if (dab) {
-            StereoSample p = programmeSample(dabStation, t, 0, 20, 15000);
+            StereoSample p = programmeSample(dabStation, t, 0, wide);
             left = p.left * 0.8;
             right = p.right * 0.8;
         }
         for (int k = 0; k < count; ++k) {
             const Heard& h = heard[k];
-            StereoSample p = programmeSample(*h.st, t, h.shift, lowAudio, highAudio);
-            double a = h.amp * agc;
-            if (h.carrierHz > 0 && h.carrierHz >= lowAudio && h.carrierHz <= highAudio &&
-                (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t)))
-                p.left += 0.4 * std::sin(kTwoPi * h.carrierHz * t),
-                    p.right += 0.4 * std::sin(kTwoPi * h.carrierHz * t);
+            StereoSample p = programmeSample(*h.st, t, h.shift, window);
+            double a = h.amp * agc * (h.st->emission == Emission::Cw ? carrierGain : 1.0);
+            if (h.carrierHz > 0 && (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t))) {
+                double beat =
+                    0.4 * carrierGain * window.gain(h.carrierHz) * std::sin(kTwoPi * h.carrierHz * t);
+                p.left += beat;
+                p.right += beat;
+            }
             left += a * p.left;
             right += a * p.right;
         }

@@ -20,13 +20,14 @@ uint32_t hash(uint32_t a, uint32_t b) {
 
 // One component: amplitude a at audio frequency f (before the shift).
 struct Adder {
-    double t, shift, low, high;
+    double t, shift;
+    const AudioWindow& window;
     double sum = 0;
     void add(double f, double a) {
         double audio = f + shift;
         if (audio < 0) return;  // on the other side of the receiver's carrier: outside the sideband
-        if (audio < low || audio > high) return;
-        sum += a * std::sin(kTwoPi * audio * t);
+        double g = window.gain(audio);
+        if (g > 0) sum += g * a * std::sin(kTwoPi * audio * t);
     }
 };
 
@@ -92,8 +93,8 @@ double programmeEnvelope(const Station& s, double t) {
     return 0.0;
 }
 
-StereoSample programmeSample(const Station& s, double t, double shiftHz, double lowHz, double highHz) {
-    Adder l{t, shiftHz, lowHz, highHz};
+StereoSample programmeSample(const Station& s, double t, double shiftHz, const AudioWindow& window) {
+    Adder l{t, shiftHz, window};
     Adder r = l;
     switch (s.programme) {
         case Programme::Tone: {

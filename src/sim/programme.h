@@ -13,9 +13,21 @@ struct StereoSample {
     double right = 0;
 };
 
-// The programme of a station at time t (seconds), every component moved by shiftHz, in -1..1.
-// Components that end up outside lowHz..highHz (audio frequency) are left out.
-StereoSample programmeSample(const Station& s, double t, double shiftHz, double lowHz, double highHz);
+// What the receiver lets through, in audio frequencies: its passband, less the notch.
+struct AudioWindow {
+    double lowHz = 0;
+    double highHz = 20000;
+    double notchLowHz = 1;  // no notch while notchLowHz > notchHighHz
+    double notchHighHz = 0;
+    double gain(double hz) const {
+        if (hz < lowHz || hz > highHz) return 0.0;
+        return hz >= notchLowHz && hz <= notchHighHz ? 0.03 : 1.0;
+    }
+};
+
+// The programme of a station at time t (seconds), every component moved by shiftHz, through the
+// receiver's window, in -1..1. Components below zero lie beyond the receiver's carrier and are left out.
+StereoSample programmeSample(const Station& s, double t, double shiftHz, const AudioWindow& window);
 
 // 0..1: how loud the programme is at time t (the modulation meter).
 double programmeEnvelope(const Station& s, double t);

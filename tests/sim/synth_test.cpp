@@ -75,6 +75,23 @@ TEST(Synth, CarrierIsABeatToneInTheSidebandModesAndVolumeScales) {
     EXPECT_EQ(rms(silent), 0.0);
 }
 
+TEST(Synth, NotchTakesOutTheToneItCovers) {
+    // The same beat note at 800 Hz, with the manual notch over it and with the automatic notch.
+    auto beat = [](int notchPos, int notchWidth, bool automatic) {
+        Receiver r;
+        r.tune(3'579'000 - 800, kUsb, 0);
+        r.model.state().notchPosition = notchPos;
+        r.model.state().notchWidth = notchWidth;
+        if (automatic) r.model.state().settingsWord |= 1u << 28;
+        auto pcm = r.listen(160, 2.0);
+        return tonePower(pcm, 800);
+    };
+    double open = beat(0, 0, false);
+    EXPECT_LT(beat(800, 100, false), open / 50) << "manual notch on the tone";
+    EXPECT_GT(beat(1500, 100, false), open / 3) << "manual notch elsewhere";
+    EXPECT_LT(beat(0, 100, true), open / 50) << "automatic notch";
+}
+
 TEST(Synth, SpectrumShowsTheCarrierInTheTunedColumnAndTheFloorElsewhere) {
     Receiver r;
     r.tune(6'070'000, kDsb);
