@@ -29,7 +29,7 @@ void waitProcessingEvents(const std::function<void()>& fn) {
     QEventLoop loop;
     std::thread helper([&] {
         fn();
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        postToUi(&loop, [&loop] { loop.quit(); });
     });
     loop.exec();
     helper.join();

@@ -126,6 +126,11 @@ QWidget* TFMain::makeControl(const Place& p) {
             if (p.colour) b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(argb(p.colour).name()));
             b->setCheckable(p.flags & layout::kStaysPressed);
             b->setFocusPolicy(Qt::NoFocus);
+            // The device decides whether a key stays pressed: a press only sends, so the toolkit's own
+            // toggle is undone before anyone hears of the click; the report sets the state.
+            connect(b, &QPushButton::clicked, b, [b](bool) {
+                if (b->isCheckable()) b->setChecked(!b->isChecked());
+            });
             b->setProperty("Caption", QString::fromUtf8(p.text));
             w = b;
             break;

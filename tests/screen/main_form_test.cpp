@@ -137,6 +137,21 @@ TEST(MainForm, LevelMeterPointer) {
     EXPECT_EQ(image.pixel(0, 44), QColor(0x00, 0xFF, 0xFF).rgba());  // aqua frame
 }
 
+// A key that stays pressed changes its look only when the device reports it, never by the press itself.
+TEST(MainForm, PressingAToggleKeyLeavesItsStateToTheDevice) {
+    TFMain form;
+    for (bool reported : {false, true}) {
+        form.B_Stereo->setChecked(reported);
+        bool checkedWhenHeard = !reported;
+        auto c = QObject::connect(form.B_Stereo, &QPushButton::clicked,
+                                  [&] { checkedWhenHeard = form.B_Stereo->isChecked(); });
+        form.B_Stereo->click();
+        QObject::disconnect(c);
+        EXPECT_EQ(form.B_Stereo->isChecked(), reported);
+        EXPECT_EQ(checkedWhenHeard, reported);
+    }
+}
+
 class FakeBattery : public Battery {
 public:
     BatteryStatus status;
