@@ -110,7 +110,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (value.empty()) return fail("--drives needs a folder");
             o.drivesDir = value;
         } else if (name == "--audio") {
-            if (!validAudio(value)) return fail("bad value for --audio: '" + value + "' (alsa[:PCM] or null)");
+            if (!validAudio(value))
+                return fail("bad value for --audio: '" + value + "' (alsa[:PCM] or null)");
             o.audio = value;
         } else if (name == "--backlight") {
             if (value.empty()) return fail("--backlight needs a path or 'none'");

@@ -10,9 +10,9 @@ class DriveMap;
 inline constexpr int kRecordFileCount = 200;
 
 struct NextRecordFile {
-    int index = 0;         // first n without a file; kRecordFileCount when all exist
-    QString dosName;       // "C:\WAV\File<n>.WAV" (File199 when all exist)
-    QString displayText;   // what E_File shows
+    int index = 0;        // first n without a file; kRecordFileCount when all exist
+    QString dosName;      // "C:\WAV\File<n>.WAV" (File199 when all exist)
+    QString displayText;  // what E_File shows
 };
 
 // Stops at the first gap. A drive C: that is missing counts as empty.

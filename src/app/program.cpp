@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 #include <span>
@@ -142,14 +142,17 @@ bool Program::start() {
         field->setText(look.text);
         field->setUnit(look.unit, look.unitInset);
         field->setCentred(look.centred);
-        field->setColours(argb(look.color), look.background ? argb(look.background) : QColor(Qt::transparent));
+        field->setColours(argb(look.color),
+                          look.background ? argb(look.background) : QColor(Qt::transparent));
         field->update();
     };
-    p.refresher = std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(), refresherHooks);
+    p.refresher =
+        std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(), refresherHooks);
 
     FrameHooks frameHooks;
     frameHooks.spectrum = [this](const uint8_t* body, size_t length) {
-        const auto outcome = p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), p_->externalAntenna);
+        const auto outcome =
+            p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), p_->externalAntenna);
         if (outcome.antenna) {
             p_->externalAntenna = outcome.antenna->externalAntenna;
             p_->model.LWiFi.setColor(outcome.antenna->wifiLabelColour);
@@ -204,7 +207,8 @@ void Program::wireForm() {
             font.setPixelSize(kScaleFontPx);
             painter.setFont(font);
             painter.setPen(QColor(0xFF, 0xFF, 0x00));
-            const QRectF inner(QPointF(r.left() + 2, r.top() + 2), QPointF(r.right() + 1 - 6, r.bottom() + 1 - 2));
+            const QRectF inner(QPointF(r.left() + 2, r.top() + 2),
+                               QPointF(r.right() + 1 - 6, r.bottom() + 1 - 2));
             drawScale(tag, painter, inner, p_->state);
         });
         connect(scale, &PainterWidget::painted, this, [this, tag] {
@@ -214,9 +218,9 @@ void Program::wireForm() {
     }
     // The level meter paints its pointer from the reported level.
     f.replaceControl("RPegel", new PainterWidget(-1, [this](QPainter& painter, const QRect& r) {
-        const uint32_t fill = p_->model.RPegel.Fill ? p_->model.RPegel.Fill : colour::Black;
-        paintLevelMeter(painter, r, argb(fill), p_->state.LevelMarker);
-    }));
+                         const uint32_t fill = p_->model.RPegel.Fill ? p_->model.RPegel.Fill : colour::Black;
+                         paintLevelMeter(painter, r, argb(fill), p_->state.LevelMarker);
+                     }));
     connect(p.spectrum.get(), &SpectrumModel::gridRebuilt, this, [this] {
         p_->model.mark(tag::Panel4, 2);
         p_->model.mark(tag::Panel6, 2);
@@ -270,9 +274,11 @@ void Program::fieldTouched(int tag) {
         if (bit >= 8 || !((p.state.OptionFlags >> bit) & 1u)) return;  // AGC not automatic
     }
     auto* field = qobject_cast<ValueField*>(p.form->ControlByTag[size_t(tag)]);
-    const uint8_t code = tag == tag::EFreq1 && p.form->B_Tune->isChecked() ? kTuneModeFieldCode : uint8_t(tag);
+    const uint8_t code =
+        tag == tag::EFreq1 && p.form->B_Tune->isChecked() ? kTuneModeFieldCode : uint8_t(tag);
     const uint8_t maxLength = field ? uint8_t(field->maxLength()) : 0;
-    const auto result = p.startup->send(cmd::selectionRecord(code, cmd::Page::Main, maxLength), LimitPolicy::Refuse);
+    const auto result =
+        p.startup->send(cmd::selectionRecord(code, cmd::Page::Main, maxLength), LimitPolicy::Refuse);
     if (result == AppendResult::Refused) {
         p.message->showMessage(TCommandQueue::kFullMessage);
         return;

@@ -13,7 +13,7 @@ namespace kv {
 
 class Program : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Program(Options options);
     ~Program() override;
 
@@ -23,7 +23,7 @@ public:
     // The stop sequence; called once the main form has closed, before the application goes.
     void stop();
 
-private:
+  private:
     struct Parts;
     void wireForm();
     void handleFrame(const uint8_t* body, uint16_t tag, uint16_t length);

@@ -41,14 +41,22 @@ Startup::~Startup() { stop(); }
 
 QString Startup::audioOpenMessage(AudioOpenResult result) {
     switch (result) {
-        case AudioOpenResult::NoError: return {};
-        case AudioOpenResult::BadDeviceId: return "Wrong Device Identifier.";
-        case AudioOpenResult::Allocated: return "Audio device is already in use.";
-        case AudioOpenResult::NoDriver: return "No device driver is present.";
-        case AudioOpenResult::NoMem: return "Unable to allocate or lock memory.";
-        case AudioOpenResult::BadFormat: return "Attempted to open with an unsupported waveform-audio format.";
-        case AudioOpenResult::Sync: return "The device is synchronous!";
-        default: return "Failed to open audio device!";
+        case AudioOpenResult::NoError:
+            return {};
+        case AudioOpenResult::BadDeviceId:
+            return "Wrong Device Identifier.";
+        case AudioOpenResult::Allocated:
+            return "Audio device is already in use.";
+        case AudioOpenResult::NoDriver:
+            return "No device driver is present.";
+        case AudioOpenResult::NoMem:
+            return "Unable to allocate or lock memory.";
+        case AudioOpenResult::BadFormat:
+            return "Attempted to open with an unsupported waveform-audio format.";
+        case AudioOpenResult::Sync:
+            return "The device is synchronous!";
+        default:
+            return "Failed to open audio device!";
     }
 }
 
@@ -91,7 +99,7 @@ bool Startup::start() {
     sendThread_ = std::make_unique<TSThread>(*queue_, *parts_.client, Closing);
     sendThread_->start();
     receiveThread_ = std::make_unique<TWLAN>(*parts_.client, *queue_, static_cast<LinkHooks&>(*this), Closing,
-                                                     parts_.timing);
+                                             parts_.timing);
     receiveThread_->start();
     displayEvent_ = std::make_unique<ManualResetEvent>();
     QObject* window = messageWindow_.get();

@@ -43,19 +43,19 @@ struct StartupParts {
     ReceiveTiming timing;              // the receive thread's time-outs (tests shorten them)
     uint8_t loudspeakerLevel = 0;      // the reported loudspeaker level (0 at start)
 
-    std::function<void()> fillControlByTag;                // steps 3 and 4 on the main form
-    std::function<void(const QString& text)> showMessage;  // the message box, modal
+    std::function<void()> fillControlByTag;                   // steps 3 and 4 on the main form
+    std::function<void(const QString& text)> showMessage;     // the message box, modal
     std::function<void(const QString& text)> showRecordFile;  // E_File's text
     // UI thread: one frame from the receiver. The frame's slot is released when this returns.
     std::function<void(const FrameRef& frame)> frame;
-    std::function<void()> resetIndicators;           // UI thread: LWiFi "0%", PBWiFi 0
+    std::function<void()> resetIndicators;            // UI thread: LWiFi "0%", PBWiFi 0
     std::function<void(uint32_t reply)> updateReply;  // UI thread: a reply for the update dialog
     std::function<void()> refresher;                  // UI thread: one run of the display refresher
     std::function<void()> stopRecording;              // shutdown: complete a running recording
 };
 
 class Startup : private LinkHooks {
-public:
+  public:
     explicit Startup(StartupParts parts);
     ~Startup() override;  // stops what still runs
     Startup(const Startup&) = delete;
@@ -93,7 +93,7 @@ public:
     // The card volume of a loudspeaker level, the same on both channels (left low half, right high half).
     static uint32_t startupVolume(uint8_t level);
 
-private:
+  private:
     // LinkHooks, called by the receive thread.
     void postFrame(const FrameRef& frame) override;
     bool updateDialogVisible() override { return updateVisible_.load(); }

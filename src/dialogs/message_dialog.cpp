@@ -79,7 +79,8 @@ TF_Message::TF_Message(QWidget* parent)
 
 void TF_Message::showEvent(QShowEvent* event) {
     PressedTag = 0;
-    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
     }
     QDialog::showEvent(event);

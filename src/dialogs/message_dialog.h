@@ -13,7 +13,7 @@ namespace kv {
 
 class TF_Message : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TF_Message(QWidget* parent = nullptr);
 
     // Controls, named as on the form.
@@ -36,10 +36,10 @@ public:
 
     static constexpr const char* kShutdownQuestion = "Shut down kVestra?";
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void B_OKClick(QPushButton* sender);
 };
 

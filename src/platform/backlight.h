@@ -9,7 +9,7 @@
 namespace kv {
 
 class Backlight {
-public:
+  public:
     virtual ~Backlight() = default;
     // Sets the brightness, 0..100 percent (values outside are clamped). Returns false when the device
     // refused or is absent; callers ignore failures.
@@ -18,20 +18,20 @@ public:
 
 // No backlight to drive (--backlight none, or none found).
 class NullBacklight : public Backlight {
-public:
+  public:
     bool setPercent(int) override { return false; }
 };
 
 // A backlight device folder in the style of /sys/class/backlight/X: writes `brightness` scaled by
 // `max_brightness`. 0 % gives the lowest step that still lights (1), so the touch screen never goes dark.
 class SysfsBacklight : public Backlight {
-public:
+  public:
     explicit SysfsBacklight(std::filesystem::path dir);
     bool setPercent(int percent) override;
     // The raw value written for `percent` with the given maximum.
     static long rawValue(int percent, long maxBrightness);
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 

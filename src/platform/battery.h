@@ -6,24 +6,24 @@
 namespace kv {
 
 struct BatteryStatus {
-    bool present = false;   // false: the computer has no battery ("n/a")
+    bool present = false;  // false: the computer has no battery ("n/a")
     bool charging = false;
-    int percent = 255;      // 255 when the battery gives no percentage
+    int percent = 255;  // 255 when the battery gives no percentage
 };
 
 class Battery {
-public:
+  public:
     virtual ~Battery() = default;
     virtual BatteryStatus read() const = 0;
 };
 
 // Reads the first supply of type "Battery" in a folder laid out like /sys/class/power_supply.
 class SysfsBattery : public Battery {
-public:
+  public:
     explicit SysfsBattery(std::filesystem::path classDir = "/sys/class/power_supply");
     BatteryStatus read() const override;
 
-private:
+  private:
     std::filesystem::path classDir_;
 };
 

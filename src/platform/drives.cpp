@@ -25,7 +25,8 @@ namespace {
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -81,10 +82,14 @@ FolderDriveMap::FolderDriveMap(fs::path c, std::optional<fs::path> d, std::optio
 
 std::optional<fs::path> FolderDriveMap::root(char drive) const {
     switch (std::toupper(static_cast<unsigned char>(drive))) {
-        case 'C': return c_;
-        case 'D': return d_;
-        case 'E': return e_;
-        default: return std::nullopt;
+        case 'C':
+            return c_;
+        case 'D':
+            return d_;
+        case 'E':
+            return e_;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -94,7 +99,8 @@ std::string unescapeMountField(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(s[i + 2])) && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
+            std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
+            std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
             out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
             i += 3;
         } else {

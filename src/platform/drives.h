@@ -4,16 +4,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <vector>
 
 namespace kv {
 
 class DriveMap {
-public:
+  public:
     virtual ~DriveMap() = default;
     // Folder standing for `drive` ('C', 'D', 'E'; either case), or nothing when the drive is absent.
     virtual std::optional<std::filesystem::path> root(char drive) const = 0;
@@ -29,12 +29,12 @@ public:
 
 // Drives given as folders (C: must be given; D: and E: may be absent).
 class FolderDriveMap : public DriveMap {
-public:
+  public:
     FolderDriveMap(std::filesystem::path c, std::optional<std::filesystem::path> d = {},
                    std::optional<std::filesystem::path> e = {});
     std::optional<std::filesystem::path> root(char drive) const override;
 
-private:
+  private:
     std::filesystem::path c_;
     std::optional<std::filesystem::path> d_, e_;
 };

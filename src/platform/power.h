@@ -8,7 +8,7 @@
 namespace kv {
 
 class PowerOff {
-public:
+  public:
     virtual ~PowerOff() = default;
     // Starts the shutdown. Returns false when it could not be started (callers stay silent then).
     virtual bool powerOff() = 0;
@@ -17,26 +17,26 @@ public:
 // Asks the system to power off (`systemctl poweroff`, which goes through logind). The runner is replaceable
 // so that tests never start the real command; it returns true when the command ran and succeeded.
 class SystemPowerOff : public PowerOff {
-public:
+  public:
     using Runner = std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
     explicit SystemPowerOff(Runner runner = runCommand);
     bool powerOff() override;
     static bool runCommand(const std::string& program, const std::vector<std::string>& args);
 
-private:
+  private:
     Runner runner_;
 };
 
 // --no-poweroff: the OFF key only ends the program.
 class QuitPowerOff : public PowerOff {
-public:
+  public:
     explicit QuitPowerOff(std::function<void()> quit) : quit_(std::move(quit)) {}
     bool powerOff() override {
         if (quit_) quit_();
         return true;
     }
 
-private:
+  private:
     std::function<void()> quit_;
 };
 

@@ -43,7 +43,9 @@ constexpr const char* kCanvasStyle =
     "QProgressBar { background: #202020; border: 1px solid #606060; }"
     "QProgressBar::chunk { background: #00C000; }";
 
-QString colourStyle(QColor c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
+QString colourStyle(QColor c) {
+    return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb));
+}
 
 QFont pixelFont(int px, bool bold = false) {
     QFont f;
@@ -54,9 +56,12 @@ QFont pixelFont(int px, bool bold = false) {
 
 Qt::Alignment alignmentOf(layout::Align a) {
     switch (a) {
-        case layout::Align::Centre: return Qt::AlignCenter;
-        case layout::Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-        default: return Qt::AlignLeft | Qt::AlignVCenter;
+        case layout::Align::Centre:
+            return Qt::AlignCenter;
+        case layout::Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -69,10 +74,10 @@ QString keyFace(const Place& p) {
 
 // The layout's own view: scales the 1920 x 1200 scene uniformly into whatever size it is given.
 class ScaledView : public QGraphicsView {
-public:
+  public:
     using QGraphicsView::QGraphicsView;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override {
         QGraphicsView::resizeEvent(event);
         fitInView(sceneRect(), Qt::KeepAspectRatio);
@@ -123,7 +128,8 @@ QWidget* TFMain::makeControl(const Place& p) {
         case Kind::Key: {
             auto* b = new QPushButton(keyFace(p), canvas_);
             b->setFont(pixelFont(p.fontPx, p.flags & layout::kBold));
-            if (p.colour) b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(argb(p.colour).name()));
+            if (p.colour)
+                b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(argb(p.colour).name()));
             b->setCheckable(p.flags & layout::kStaysPressed);
             b->setFocusPolicy(Qt::NoFocus);
             // The device decides whether a key stays pressed: a press only sends, so the toolkit's own
@@ -199,7 +205,8 @@ void TFMain::fillControlByTag() {
     // Step 3: every value field, indexed by its Tag when that is at most 37 (E_File, Tag 38, is not).
     for (QObject* child : canvas_->children()) {
         auto* field = qobject_cast<ValueField*>(child);
-        if (field && field->tag() >= 0 && field->tag() < kControlByTagSize) ControlByTag[size_t(field->tag())] = field;
+        if (field && field->tag() >= 0 && field->tag() < kControlByTagSize)
+            ControlByTag[size_t(field->tag())] = field;
     }
     // Step 4: the grip dot and the four scale panels.
     for (QWidget* w : {S_Pitch, Panel4, Panel5, Panel6, Panel7}) {
@@ -278,7 +285,8 @@ void TFMain::updateBatteryGauge() {
 
 void TFMain::showAs(Display display) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(layout::kFormWidth, layout::kFormHeight);
+    const QSize screenSize =
+        screen ? screen->geometry().size() : QSize(layout::kFormWidth, layout::kFormHeight);
     const bool nativeSize = screenSize == QSize(layout::kFormWidth, layout::kFormHeight);
     if (display == Display::Windowed || !nativeSize) {
         // Scaled: the canvas lives in a scene and the view maps input back onto it.
@@ -302,7 +310,8 @@ void TFMain::showAs(Display display) {
     }
     if (display == Display::Windowed) {
         const QSize start = screen ? (screen->availableGeometry().size() * 0.8) : QSize(1280, 800);
-        const double s = std::min(double(start.width()) / layout::kFormWidth, double(start.height()) / layout::kFormHeight);
+        const double s = std::min(double(start.width()) / layout::kFormWidth,
+                                  double(start.height()) / layout::kFormHeight);
         resize(int(layout::kFormWidth * s), int(layout::kFormHeight * s));
         show();
     } else {

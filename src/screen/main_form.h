@@ -27,7 +27,7 @@ inline constexpr int kControlByTagSize = 38;
 
 class TFMain : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Display { FullScreen, Windowed };
 
     explicit TFMain(QWidget* parent = nullptr);
@@ -67,44 +67,63 @@ public:
     Q_DISABLE_COPY_MOVE(TFMain)
 
     // Value fields.
-    ValueField *EFreq1 = nullptr, *EDemod = nullptr, *EBW = nullptr, *EShift = nullptr, *ENotchW = nullptr, *ENotchP = nullptr;
-    ValueField *EAGCL = nullptr, *EThresh = nullptr, *EDNR = nullptr, *EReso = nullptr, *ELTop = nullptr, *ESpan = nullptr;
-    ValueField *ERefresh = nullptr, *ETime = nullptr, *ESigB = nullptr, *ESpecB = nullptr, *EGridB = nullptr, *ENBP = nullptr;
-    ValueField *ENBD = nullptr, *EHold = nullptr, *EAttack = nullptr, *EFreq2 = nullptr, *EResoD = nullptr, *ELBot = nullptr;
+    ValueField *EFreq1 = nullptr, *EDemod = nullptr, *EBW = nullptr, *EShift = nullptr, *ENotchW = nullptr,
+               *ENotchP = nullptr;
+    ValueField *EAGCL = nullptr, *EThresh = nullptr, *EDNR = nullptr, *EReso = nullptr, *ELTop = nullptr,
+               *ESpan = nullptr;
+    ValueField *ERefresh = nullptr, *ETime = nullptr, *ESigB = nullptr, *ESpecB = nullptr, *EGridB = nullptr,
+               *ENBP = nullptr;
+    ValueField *ENBD = nullptr, *EHold = nullptr, *EAttack = nullptr, *EFreq2 = nullptr, *EResoD = nullptr,
+               *ELBot = nullptr;
     ValueField *EStepsRX = nullptr, *E_File = nullptr;
     // Keys.
-    QPushButton *B_Zero = nullptr, *B_Tune = nullptr, *B_Touch = nullptr, *B_OFF = nullptr, *B_KRO = nullptr, *B_Stereo = nullptr;
-    QPushButton *B_Filter = nullptr, *B_Lock = nullptr, *B_Rec = nullptr, *B_Setup = nullptr, *B_System = nullptr, *B_Mike = nullptr;
+    QPushButton *B_Zero = nullptr, *B_Tune = nullptr, *B_Touch = nullptr, *B_OFF = nullptr, *B_KRO = nullptr,
+                *B_Stereo = nullptr;
+    QPushButton *B_Filter = nullptr, *B_Lock = nullptr, *B_Rec = nullptr, *B_Setup = nullptr,
+                *B_System = nullptr, *B_Mike = nullptr;
     QPushButton *B_WiFi = nullptr, *B_Memory = nullptr, *B_Recorder = nullptr, *EUndo = nullptr;
     // Labels.
-    QLabel *LWiFi = nullptr, *LHeadphone = nullptr, *LLoudspeaker = nullptr, *L_Att = nullptr, *L_Bright = nullptr, *Lhigh = nullptr;
-    QLabel *LRange = nullptr, *Llow = nullptr, *LERange = nullptr, *Label16 = nullptr, *Label42 = nullptr, *LMod = nullptr;
-    QLabel *Lms = nullptr, *LRefresh = nullptr, *LPegel = nullptr, *LSMeter = nullptr, *LALC = nullptr, *LBatt = nullptr;
-    QLabel *LCLK = nullptr, *LUTC = nullptr, *LLat = nullptr, *LLong = nullptr, *LAlt = nullptr, *LPTY = nullptr;
-    QLabel *LPI = nullptr, *LRDS = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
-    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *LM120dBm = nullptr, *LM80dBm = nullptr, *LM40dBm = nullptr;
-    QLabel *L0dBm = nullptr;
+    QLabel *LWiFi = nullptr, *LHeadphone = nullptr, *LLoudspeaker = nullptr, *L_Att = nullptr,
+           *L_Bright = nullptr, *Lhigh = nullptr;
+    QLabel *LRange = nullptr, *Llow = nullptr, *LERange = nullptr, *Label16 = nullptr, *Label42 = nullptr,
+           *LMod = nullptr;
+    QLabel *Lms = nullptr, *LRefresh = nullptr, *LPegel = nullptr, *LSMeter = nullptr, *LALC = nullptr,
+           *LBatt = nullptr;
+    QLabel *LCLK = nullptr, *LUTC = nullptr, *LLat = nullptr, *LLong = nullptr, *LAlt = nullptr,
+           *LPTY = nullptr;
+    QLabel *LPI = nullptr, *LRDS = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr,
+           *Label4 = nullptr;
+    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *LM120dBm = nullptr, *LM80dBm = nullptr,
+           *LM40dBm = nullptr;
+    QLabel* L0dBm = nullptr;
     // Bars and sliders.
     QProgressBar *PBWiFi = nullptr, *PBMod = nullptr, *PBat = nullptr;
     QScrollBar *SBKH = nullptr, *SBLSP = nullptr;
     QSlider *TB_Att = nullptr, *TB_Bright = nullptr, *TBWFH = nullptr, *TBWFL = nullptr;
     // Drawing surfaces, shapes and invisible touch areas (replaceable by their own painters).
-    QWidget *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr, *Panel6 = nullptr, *Panel7 = nullptr;
-    QWidget *Panel9 = nullptr, *Rxgrid1 = nullptr, *Rxgrid2 = nullptr, *Rxgrid3 = nullptr, *RPegel = nullptr, *RNB = nullptr;
+    QWidget *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr, *Panel6 = nullptr,
+            *Panel7 = nullptr;
+    QWidget *Panel9 = nullptr, *Rxgrid1 = nullptr, *Rxgrid2 = nullptr, *Rxgrid3 = nullptr, *RPegel = nullptr,
+            *RNB = nullptr;
     QWidget *S_Geber = nullptr, *S_Pitch = nullptr, *SBKHN = nullptr, *SBLSPN = nullptr;
     // Scale lines of the meter and beside the spectrum and waterfall.
-    QWidget *Line1 = nullptr, *Line2 = nullptr, *Line3 = nullptr, *Line4 = nullptr, *Line5 = nullptr, *Line6 = nullptr, *Line7 = nullptr, *Line8 = nullptr;
-    QWidget *Line9 = nullptr, *Line10 = nullptr, *Line11 = nullptr, *Line12 = nullptr, *Line13 = nullptr, *Line14 = nullptr, *Line15 = nullptr, *Line16 = nullptr;
-    QWidget *Line17 = nullptr, *Line18 = nullptr, *Line19 = nullptr, *Line20 = nullptr, *Line21 = nullptr, *Line22 = nullptr, *Line23 = nullptr, *Line24 = nullptr;
-    QWidget *Line25 = nullptr, *Line26 = nullptr, *Line27 = nullptr, *Line28 = nullptr, *Line29 = nullptr, *Line30 = nullptr, *Line31 = nullptr, *Line32 = nullptr;
-    QWidget *Line33 = nullptr, *Line34 = nullptr, *Line35 = nullptr, *Line36 = nullptr, *Line37 = nullptr, *Line38 = nullptr;
+    QWidget *Line1 = nullptr, *Line2 = nullptr, *Line3 = nullptr, *Line4 = nullptr, *Line5 = nullptr,
+            *Line6 = nullptr, *Line7 = nullptr, *Line8 = nullptr;
+    QWidget *Line9 = nullptr, *Line10 = nullptr, *Line11 = nullptr, *Line12 = nullptr, *Line13 = nullptr,
+            *Line14 = nullptr, *Line15 = nullptr, *Line16 = nullptr;
+    QWidget *Line17 = nullptr, *Line18 = nullptr, *Line19 = nullptr, *Line20 = nullptr, *Line21 = nullptr,
+            *Line22 = nullptr, *Line23 = nullptr, *Line24 = nullptr;
+    QWidget *Line25 = nullptr, *Line26 = nullptr, *Line27 = nullptr, *Line28 = nullptr, *Line29 = nullptr,
+            *Line30 = nullptr, *Line31 = nullptr, *Line32 = nullptr;
+    QWidget *Line33 = nullptr, *Line34 = nullptr, *Line35 = nullptr, *Line36 = nullptr, *Line37 = nullptr,
+            *Line38 = nullptr;
     QTimer* Timer1 = nullptr;  // 1111 ms: battery gauge
     QTimer* Timer2 = nullptr;  // 3000 ms, stopped: end of the touch-lock pause
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void bindMembers();
     template <class T>

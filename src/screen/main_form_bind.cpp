@@ -158,6 +158,7 @@ void TFMain::bindMembers() {
     Line35 = take<QWidget>("Line35");
     Line36 = take<QWidget>("Line36");
     Line37 = take<QWidget>("Line37");
-    Line38 = take<QWidget>("Line38");}
+    Line38 = take<QWidget>("Line38");
+}
 
 }  // namespace kv

@@ -15,7 +15,7 @@ namespace kv {
 // touch and a double tap are reported so the form can send the selection record or open a choice panel.
 class ValueField : public QWidget {
     Q_OBJECT
-public:
+  public:
     ValueField(const layout::Place& place, QWidget* parent);
 
     int tag() const { return tag_; }
@@ -35,17 +35,17 @@ public:
     // The rectangle the text is drawn in (bounds shrunk by 2, right edge 4 further in).
     QRect textRect() const;
 
-signals:
+  signals:
     void touched();
     void doubleTapped();
     void painted();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int tag_;
     int maxLength_;
     QString text_, unit_;
@@ -60,21 +60,21 @@ private:
 // surfaces (spectrum, waterfall, scales, knob) use it until their own painters replace them.
 class ShapeWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     ShapeWidget(const layout::Place& place, QWidget* parent);
     int tag() const { return tag_; }
     void setFill(QColor fill);
     QColor fill() const { return fill_; }
 
-signals:
+  signals:
     void clicked();
     void painted();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     layout::Kind kind_;
     int tag_;
     QColor fill_, fill2_, stroke_;
@@ -86,19 +86,19 @@ private:
 // around the spectrum, drawn from the receiver state).
 class PainterWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     // `paint` gets a painter already translated so that form coordinates hit this widget.
     using Paint = std::function<void(QPainter& painter, const QRect& formRect)>;
     PainterWidget(int tag, Paint paint, QWidget* parent = nullptr);
     int tag() const { return tag_; }
 
-signals:
+  signals:
     void painted();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int tag_;
     Paint paint_;
 };

@@ -19,12 +19,14 @@ constexpr int kCaptionFont = 20;
 
 Place field(const char* name, int tag, int x, int y, int w, int h, int fontPx, uint32_t colour, Align align,
             int maxLength, uint32_t flags = 0) {
-    return {name, Kind::Field, tag, x, y, w, h, "", fontPx, colour, align, maxLength, 0, 0, 0, 0, 0, 0, flags};
+    return {name,  Kind::Field, tag, x, y, w, h, "", fontPx, colour,
+            align, maxLength,   0,   0, 0, 0, 0, 0,  flags};
 }
 
 Place key(const char* name, int tag, int x, int y, int w, int h, const char* caption, uint32_t flags = 0,
           int fontPx = kKeyFont, uint32_t colour = White) {
-    return {name, Kind::Key, tag, x, y, w, h, caption, fontPx, colour, Align::Centre, 0, 0, 0, 0, 0, 0, 0, flags};
+    return {name,          Kind::Key, tag, x, y, w, h, caption, fontPx, colour,
+            Align::Centre, 0,         0,   0, 0, 0, 0, 0,       flags};
 }
 
 Place label(const char* name, int x, int y, int w, int h, const char* text, int fontPx = kCaptionFont,
@@ -32,16 +34,16 @@ Place label(const char* name, int x, int y, int w, int h, const char* text, int 
     return {name, Kind::Label, -1, x, y, w, h, text, fontPx, colour, align, 0, 0, 0, 0, 0, 0, 0, flags};
 }
 
-Place rect(const char* name, int tag, int x, int y, int w, int h, uint32_t fill, uint32_t stroke, int strokeWidth,
-           uint32_t flags = 0, uint32_t fill2 = 0) {
-    return {name, Kind::Rect, tag, x, y, w, h, "", 0, stroke, Align::Left, 0, fill, fill2, strokeWidth, 0, 0, 0,
-            flags};
+Place rect(const char* name, int tag, int x, int y, int w, int h, uint32_t fill, uint32_t stroke,
+           int strokeWidth, uint32_t flags = 0, uint32_t fill2 = 0) {
+    return {name,        Kind::Rect, tag,  x,     y,           w, h, "", 0,    stroke,
+            Align::Left, 0,          fill, fill2, strokeWidth, 0, 0, 0,  flags};
 }
 
 Place circle(const char* name, int tag, int x, int y, int w, int h, uint32_t fill, uint32_t fill2,
              uint32_t flags) {
-    return {name, Kind::Circle, tag, x, y, w, h, "", 0, Black, Align::Left, 0, fill, fill2, 1, 0, 0, 0,
-            flags | kGradient};
+    return {name, Kind::Circle,     tag, x, y, w, h, "", 0, Black, Align::Left, 0, fill, fill2, 1, 0, 0,
+            0,    flags | kGradient};
 }
 
 Place panel(const char* name, int tag, int x, int y, int w, int h, uint32_t flags = 0) {
@@ -62,7 +64,8 @@ Place trackBar(const char* name, int tag, int x, int y, int w, int h, int min, i
 }
 
 Place bar(const char* name, int x, int y, int w, int h, int value) {
-    return {name, Kind::ProgressBar, -1, x, y, w, h, "", 0, 0, Align::Left, 0, 0, 0, 0, 0, 100, value, kNoHit};
+    return {name,  Kind::ProgressBar, -1, x, y, w, h, "", 0, 0, Align::Left, 0, 0, 0, 0, 0, 100, value,
+            kNoHit};
 }
 
 std::vector<Place> build() {
@@ -70,13 +73,13 @@ std::vector<Place> build() {
     auto add = [&t](Place p) { t.push_back(p); };
 
     // --- Spectrum and waterfall with their scales (upper left) ---
-    add(panel("Panel6", 35, 0, 6, 1210, 22, kNoHit));   // frequency labels above the spectrum
+    add(panel("Panel6", 35, 0, 6, 1210, 22, kNoHit));    // frequency labels above the spectrum
     add(panel("Rxgrid1", -1, 80, 30, 1026, 8, kNoHit));  // tick strip above the spectrum
     add(rect("Panel2", -1, 80, 38, 1026, 322, Black, Yellow, 1, kGradient, SpectrumTop));  // spectrum
-    add(panel("Panel5", 34, 4, 26, 66, 341, kNoHit));   // level labels
+    add(panel("Panel5", 34, 4, 26, 66, 341, kNoHit));                                      // level labels
     add(panel("Rxgrid2", -1, 80, 358, 1026, 8, kNoHit));
     add(rect("Panel3", -1, 80, 366, 1026, 322, 0, Yellow, 1));  // waterfall
-    add(panel("Panel7", 36, 4, 394, 66, 309, kNoHit));  // time labels
+    add(panel("Panel7", 36, 4, 394, 66, 309, kNoHit));          // time labels
     add(panel("Rxgrid3", -1, 80, 688, 1026, 8, kNoHit));
     add(panel("Panel4", 33, 0, 698, 1134, 22, kNoHit));  // frequency labels below the waterfall
     static const char* const kSpectrumTicks[] = {"Line21", "Line22", "Line23", "Line24", "Line25",
@@ -126,7 +129,8 @@ std::vector<Place> build() {
     for (int i = 0; i < 4; ++i) add(line(kUpperPink[i], 1522 + 40 * i, 50, 5, 10, HotPink));
     static const char* const kSUnits[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
     static const char* const kSUnitText[] = {"1", "3", "5", "7", "9"};
-    for (int i = 0; i < 5; ++i) add(label(kSUnits[i], 1380 + 24 * i, 26, 16, 22, kSUnitText[i], 16, White, Align::Centre, kNoHit));
+    for (int i = 0; i < 5; ++i)
+        add(label(kSUnits[i], 1380 + 24 * i, 26, 16, 22, kSUnitText[i], 16, White, Align::Centre, kNoHit));
     add(label("Label6", 1541, 26, 40, 22, "+40", 16, HotPink, Align::Left, kNoHit));
     add(label("Label7", 1622, 26, 40, 22, "+80", 16, HotPink, Align::Left, kNoHit));
     add(label("LM120dBm", 1364, 82, 50, 22, "-120", 16, Yellow, Align::Centre, kNoHit));
@@ -243,7 +247,7 @@ std::vector<Place> build() {
     add(label("LHeadphone", 100, 1172, 540, 28, "Headphone 0 %", kCaptionFont, Caption, Align::Centre));
     add(scrollBar("SBLSP", 21, 762, 1094, 720, 80, 250));
     add(label("LLoudspeaker", 852, 1172, 540, 28, "Loudspeaker 98 %", kCaptionFont, Caption, Align::Centre));
-    add(panel("SBKHN", 20, 0, 1080, 97, 105));    // invisible mute area over the left end of SBKH
+    add(panel("SBKHN", 20, 0, 1080, 97, 105));     // invisible mute area over the left end of SBKH
     add(panel("SBLSPN", 21, 752, 1080, 97, 105));  // ... and of SBLSP
 
     // --- Tuning knob (lower right) ---

@@ -34,8 +34,8 @@ enum : uint32_t {
     kWordWrap = 1u << 3,      // label / key caption wraps
     kDisabled = 1u << 4,      // not enabled at start
     kBold = 1u << 5,          // bold font
-    kGradient = 1u << 6,      // fill runs from `fill` to `fill2` (vertical for rectangles, radial for circles)
-    kMonospace = 1u << 7,     // "Courier New" (a fixed-pitch font)
+    kGradient = 1u << 6,   // fill runs from `fill` to `fill2` (vertical for rectangles, radial for circles)
+    kMonospace = 1u << 7,  // "Courier New" (a fixed-pitch font)
 };
 
 struct Place {
@@ -43,14 +43,14 @@ struct Place {
     Kind kind;
     int tag;  // -1: none
     int x, y, w, h;
-    const char* text = "";     // caption, label text or design-time text
-    int fontPx = 0;            // font size in pixels of the 1920 x 1200 form (0: not text)
-    uint32_t colour = 0;       // text colour (or stroke of lines and frames), 0xAARRGGBB, 0 = default
+    const char* text = "";  // caption, label text or design-time text
+    int fontPx = 0;         // font size in pixels of the 1920 x 1200 form (0: not text)
+    uint32_t colour = 0;    // text colour (or stroke of lines and frames), 0xAARRGGBB, 0 = default
     Align align = Align::Left;
-    int maxLength = 0;         // value fields: the maximum length sent in the selection record
-    uint32_t fill = 0;         // shapes: fill colour (0: none)
-    uint32_t fill2 = 0;        // shapes: second gradient colour
-    int strokeWidth = 0;       // shapes and frames: stroke width (0: none)
+    int maxLength = 0;                // value fields: the maximum length sent in the selection record
+    uint32_t fill = 0;                // shapes: fill colour (0: none)
+    uint32_t fill2 = 0;               // shapes: second gradient colour
+    int strokeWidth = 0;              // shapes and frames: stroke width (0: none)
     int min = 0, max = 0, value = 0;  // sliders and bars; scroll bars: max is the last thumb position
     uint32_t flags = 0;
 };

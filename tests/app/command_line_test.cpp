@@ -24,9 +24,18 @@ TEST(CommandLine, DefaultsAreTheRealUnit) {
 
 TEST(CommandLine, AcceptedArguments) {
     const std::vector<GoodCase> cases = {
-        {{"--bridge", "127.0.0.1:1"}, [](auto& o) { EXPECT_EQ(o.bridge, (HostPort{"127.0.0.1", 1})); }},
-        {{"--bridge=localhost"}, [](auto& o) { EXPECT_EQ(o.bridge, (HostPort{"localhost", 55555})); }},
-        {{"--bridge", "[::1]:4000"}, [](auto& o) { EXPECT_EQ(o.bridge, (HostPort{"::1", 4000})); }},
+        {{"--bridge", "127.0.0.1:1"},
+         [](auto& o) {
+             EXPECT_EQ(o.bridge, (HostPort{"127.0.0.1", 1}));
+         }},
+        {{"--bridge=localhost"},
+         [](auto& o) {
+             EXPECT_EQ(o.bridge, (HostPort{"localhost", 55555}));
+         }},
+        {{"--bridge", "[::1]:4000"},
+         [](auto& o) {
+             EXPECT_EQ(o.bridge, (HostPort{"::1", 4000}));
+         }},
         {{"--kro", "127.0.0.1"},
          [](auto& o) {
              EXPECT_EQ(o.kro, (HostPort{"127.0.0.1", 55556}));

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <QThread>
-#include <QCoreApplication>
 
 #include "platform/drives.h"
 #include "platform/input_buffer.h"
@@ -23,7 +23,7 @@ namespace kv {
 namespace {
 
 class FakeAudio : public AudioOut {
-public:
+  public:
     explicit FakeAudio(AudioOpenResult result, std::vector<std::string>* steps = nullptr)
         : result_(result), steps_(steps) {}
     AudioOpenResult open(AudioNotify) override {
@@ -45,7 +45,7 @@ public:
     }
     uint32_t volume = 0xDEADBEEF;
 
-private:
+  private:
     AudioOpenResult result_;
     std::vector<std::string>* steps_;
     bool open_ = false;
@@ -53,7 +53,7 @@ private:
 
 // A bridge that never answers: connect() blocks until interrupted or timed out.
 class SilentBridge : public StreamClient {
-public:
+  public:
     bool connect(int timeoutMs) override {
         std::unique_lock<std::mutex> lock(m_);
         ++connectCalls;
@@ -82,7 +82,7 @@ public:
     int connectCalls = 0;
     int interrupts = 0;
 
-private:
+  private:
     std::mutex m_;
     std::condition_variable cv_;
     bool entered_ = false;

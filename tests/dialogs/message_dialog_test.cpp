@@ -53,8 +53,10 @@ TEST(MessageDialog, LayoutOfTheBox) {
 
 TEST(MessageDialog, PressedTagIsTheKeyThatClosedIt) {
     TF_Message box;
-    const std::vector<std::pair<QPushButton* TF_Message::*, int>> cases = {
-        {&TF_Message::B_OK, 1}, {&TF_Message::B_Cancel, 0}, {&TF_Message::B_OK, 1}, {&TF_Message::B_Cancel, 0}};
+    const std::vector<std::pair<QPushButton * TF_Message::*, int>> cases = {{&TF_Message::B_OK, 1},
+                                                                            {&TF_Message::B_Cancel, 0},
+                                                                            {&TF_Message::B_OK, 1},
+                                                                            {&TF_Message::B_Cancel, 0}};
     for (const auto& [key, expected] : cases) {
         Visit seen;
         pressWhenShown(box, key, seen);
@@ -70,7 +72,7 @@ TEST(MessageDialog, PressedTagIsTheKeyThatClosedIt) {
 
 TEST(MessageDialog, ShutdownQuestionAndThePlainSetAfterIt) {
     TF_Message box;
-    for (auto [key, expected] : std::vector<std::pair<QPushButton* TF_Message::*, int>>{
+    for (auto [key, expected] : std::vector<std::pair<QPushButton * TF_Message::*, int>>{
              {&TF_Message::B_Shutdown, 2}, {&TF_Message::B_Cancel, 0}}) {
         Visit question;
         pressWhenShown(box, key, question);

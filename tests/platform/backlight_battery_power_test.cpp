@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "kv-sys-XXXXXX").string();
         path_ = mkdtemp(tmpl.data());
@@ -26,7 +26,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -48,8 +48,8 @@ TEST(Backlight, WritesPercentScaledByMaximum) {
     writeFile(dev / "max_brightness", "937\n");
     writeFile(dev / "brightness", "0\n");
     SysfsBacklight bl(dev);
-    const std::vector<std::pair<int, std::string>> cases = {
-        {100, "937"}, {50, "469"}, {1, "9"}, {0, "1"}, {-5, "1"}, {250, "937"}};
+    const std::vector<std::pair<int, std::string>> cases = {{100, "937"}, {50, "469"}, {1, "9"},
+                                                            {0, "1"},     {-5, "1"},   {250, "937"}};
     for (const auto& [percent, raw] : cases) {
         SCOPED_TRACE(percent);
         EXPECT_TRUE(bl.setPercent(percent));
@@ -94,10 +94,13 @@ TEST(Battery, ReadsFirstBatterySupply) {
         {"no supplies", {}, {false, false, 255}},
         {"mains only", {{"AC/type", "Mains\n"}}, {false, false, 255}},
         {"discharging",
-         {{"AC/type", "Mains\n"}, {"BAT0/type", "Battery\n"}, {"BAT0/status", "Discharging\n"},
+         {{"AC/type", "Mains\n"},
+          {"BAT0/type", "Battery\n"},
+          {"BAT0/status", "Discharging\n"},
           {"BAT0/capacity", "42\n"}},
          {true, false, 42}},
-        {"charging", {{"BAT1/type", "Battery\n"}, {"BAT1/status", "Charging\n"}, {"BAT1/capacity", "100\n"}},
+        {"charging",
+         {{"BAT1/type", "Battery\n"}, {"BAT1/status", "Charging\n"}, {"BAT1/capacity", "100\n"}},
          {true, true, 100}},
         {"no percentage", {{"BAT0/type", "Battery\n"}, {"BAT0/status", "Unknown\n"}}, {true, false, 255}},
         {"garbage percentage", {{"BAT0/type", "Battery\n"}, {"BAT0/capacity", "9x\n"}}, {true, false, 255}},

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "kv-drives-XXXXXX").string();
         path_ = mkdtemp(tmpl.data());
@@ -22,7 +22,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -74,7 +74,10 @@ TEST(DriveMap, DefaultCIsUnderXdgDataHome) {
     const std::string saved = old ? old : "";
     setenv("XDG_DATA_HOME", tmp.path().c_str(), 1);
     const auto drives = makeDriveMap("");
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(drives->root('C'), tmp.path() / "kvestra");
     EXPECT_TRUE(fs::is_directory(tmp.path() / "kvestra"));
 }
@@ -87,8 +90,7 @@ TEST(DriveMap, RemovableMountsInMountOrder) {
                              "tmpfs /run/user/1000 tmpfs rw 0 0\n"
                              "/dev/sdc1 /run/media/op/DATA exfat rw 0 0\n"
                              "garbage\n";
-    EXPECT_EQ(removableMounts(mounts),
-              (std::vector<fs::path>{"/media/op/USB STICK", "/run/media/op/DATA"}));
+    EXPECT_EQ(removableMounts(mounts), (std::vector<fs::path>{"/media/op/USB STICK", "/run/media/op/DATA"}));
     EXPECT_TRUE(removableMounts(tmp.path() / "absent").empty());
 }
 

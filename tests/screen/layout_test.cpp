@@ -1,10 +1,10 @@
-#include "screen/main_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <QRect>
 #include <set>
 #include <string>
+
+#include "screen/main_layout.h"
 
 namespace kv::layout {
 namespace {
@@ -42,11 +42,11 @@ TEST(MainLayout, TouchTargetsDoNotOverlap) {
 // the selection record.
 TEST(MainLayout, ValueFieldTagsAndMaximumLengths) {
     const std::vector<std::tuple<const char*, int, int>> fields = {
-        {"EFreq1", 0, 13}, {"EDemod", 1, 0},  {"EBW", 2, 7},     {"EShift", 3, 7},    {"ENotchW", 4, 3},
-        {"ENotchP", 5, 7}, {"EAGCL", 6, 0},   {"EThresh", 7, 0}, {"EDNR", 8, 2},      {"EReso", 9, 0},
-        {"ELTop", 10, 4},  {"ESpan", 11, 0},  {"ERefresh", 12, 0}, {"ETime", 13, 0},  {"ESigB", 14, 0},
-        {"ESpecB", 15, 0}, {"EGridB", 16, 0}, {"ENBP", 17, 2},   {"ENBD", 18, 3},     {"EHold", 22, 3},
-        {"EAttack", 23, 4}, {"EFreq2", 24, 13}, {"EResoD", 30, 0}, {"ELBot", 31, 4}, {"EStepsRX", 32, 9},
+        {"EFreq1", 0, 13},  {"EDemod", 1, 0},   {"EBW", 2, 7},       {"EShift", 3, 7}, {"ENotchW", 4, 3},
+        {"ENotchP", 5, 7},  {"EAGCL", 6, 0},    {"EThresh", 7, 0},   {"EDNR", 8, 2},   {"EReso", 9, 0},
+        {"ELTop", 10, 4},   {"ESpan", 11, 0},   {"ERefresh", 12, 0}, {"ETime", 13, 0}, {"ESigB", 14, 0},
+        {"ESpecB", 15, 0},  {"EGridB", 16, 0},  {"ENBP", 17, 2},     {"ENBD", 18, 3},  {"EHold", 22, 3},
+        {"EAttack", 23, 4}, {"EFreq2", 24, 13}, {"EResoD", 30, 0},   {"ELBot", 31, 4}, {"EStepsRX", 32, 9},
         {"E_File", 38, 0}};
     int count = 0;
     for (const Place& p : mainLayout()) count += p.kind == Kind::Field;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,12 +23,12 @@ TEST(MainForm, ControlByTagHoldsTheRefreshableControls) {
     TFMain form;
     form.fillControlByTag();
     const std::map<int, QWidget*> expected = {
-        {0, form.EFreq1},   {1, form.EDemod},   {2, form.EBW},      {3, form.EShift},   {4, form.ENotchW},
-        {5, form.ENotchP},  {6, form.EAGCL},    {7, form.EThresh},  {8, form.EDNR},     {9, form.EReso},
-        {10, form.ELTop},   {11, form.ESpan},   {12, form.ERefresh}, {13, form.ETime},  {14, form.ESigB},
-        {15, form.ESpecB},  {16, form.EGridB},  {17, form.ENBP},    {18, form.ENBD},    {22, form.EHold},
-        {23, form.EAttack}, {24, form.EFreq2},  {30, form.EResoD},  {31, form.ELBot},   {32, form.EStepsRX},
-        {33, form.Panel4},  {34, form.Panel5},  {35, form.Panel6},  {36, form.Panel7},  {37, form.S_Pitch}};
+        {0, form.EFreq1},   {1, form.EDemod},  {2, form.EBW},       {3, form.EShift},  {4, form.ENotchW},
+        {5, form.ENotchP},  {6, form.EAGCL},   {7, form.EThresh},   {8, form.EDNR},    {9, form.EReso},
+        {10, form.ELTop},   {11, form.ESpan},  {12, form.ERefresh}, {13, form.ETime},  {14, form.ESigB},
+        {15, form.ESpecB},  {16, form.EGridB}, {17, form.ENBP},     {18, form.ENBD},   {22, form.EHold},
+        {23, form.EAttack}, {24, form.EFreq2}, {30, form.EResoD},   {31, form.ELBot},  {32, form.EStepsRX},
+        {33, form.Panel4},  {34, form.Panel5}, {35, form.Panel6},   {36, form.Panel7}, {37, form.S_Pitch}};
     for (int tag = 0; tag < kControlByTagSize; ++tag) {
         SCOPED_TRACE(tag);
         const auto it = expected.find(tag);
@@ -47,9 +47,9 @@ TEST(MainForm, ControlByTagHoldsTheRefreshableControls) {
 TEST(MainForm, MembersAreTheNamedControlsInTheirPlaces) {
     TFMain form;
     const std::vector<std::tuple<QWidget*, const char*, QRect>> controls = {
-        {form.EFreq1, "EFreq1", {40, 856, 468, 100}},   {form.Panel2, "Panel2", {80, 38, 1026, 322}},
-        {form.Panel3, "Panel3", {80, 366, 1026, 322}},  {form.S_Geber, "S_Geber", {1560, 847, 348, 348}},
-        {form.B_Setup, "B_Setup", {1305, 496, 204, 80}}, {form.SBLSP, "SBLSP", {762, 1094, 720, 80}},
+        {form.EFreq1, "EFreq1", {40, 856, 468, 100}},       {form.Panel2, "Panel2", {80, 38, 1026, 322}},
+        {form.Panel3, "Panel3", {80, 366, 1026, 322}},      {form.S_Geber, "S_Geber", {1560, 847, 348, 348}},
+        {form.B_Setup, "B_Setup", {1305, 496, 204, 80}},    {form.SBLSP, "SBLSP", {762, 1094, 720, 80}},
         {form.TB_Bright, "TB_Bright", {1844, 56, 19, 380}}, {form.RPegel, "RPegel", {1336, 19, 345, 89}},
         {form.Line38, "Line38", {72, 687, 8, 19}}};
     for (const auto& [w, name, rect] : controls) {
@@ -124,7 +124,8 @@ TEST(MainForm, ModelChangesReachTheirControls) {
 
 TEST(MainForm, LevelMeterPointer) {
     // Truncation toward zero: -1203 / 5 is -240.
-    for (auto [marker, x] : std::vector<std::pair<int, int>>{{-1200, 54}, {0, 294}, {-1203, 54}, {-4, 294}, {9, 295}}) {
+    for (auto [marker, x] :
+         std::vector<std::pair<int, int>>{{-1200, 54}, {0, 294}, {-1203, 54}, {-4, 294}, {9, 295}}) {
         EXPECT_EQ(levelPointerX(marker), x) << marker;
     }
     QImage image(345, 89, QImage::Format_ARGB32);
@@ -132,8 +133,8 @@ TEST(MainForm, LevelMeterPointer) {
     QPainter painter(&image);
     paintLevelMeter(painter, image.rect(), Qt::black, -1200);
     painter.end();
-    EXPECT_GT(qGray(image.pixel(54, 44)), 100);  // the pointer
-    EXPECT_EQ(qGray(image.pixel(100, 44)), 0);   // black meter elsewhere
+    EXPECT_GT(qGray(image.pixel(54, 44)), 100);                      // the pointer
+    EXPECT_EQ(qGray(image.pixel(100, 44)), 0);                       // black meter elsewhere
     EXPECT_EQ(image.pixel(0, 44), QColor(0x00, 0xFF, 0xFF).rgba());  // aqua frame
 }
 
@@ -153,7 +154,7 @@ TEST(MainForm, PressingAToggleKeyLeavesItsStateToTheDevice) {
 }
 
 class FakeBattery : public Battery {
-public:
+  public:
     BatteryStatus status;
     BatteryStatus read() const override { return status; }
 };
@@ -179,7 +180,8 @@ TEST(MainForm, BatteryGauge) {
         battery.status = c.status;
         form.updateBatteryGauge();
         EXPECT_EQ(form.LBatt->text(), c.text);
-        EXPECT_TRUE(form.LBatt->styleSheet().contains(c.colour, Qt::CaseInsensitive)) << form.LBatt->styleSheet().toStdString();
+        EXPECT_TRUE(form.LBatt->styleSheet().contains(c.colour, Qt::CaseInsensitive))
+            << form.LBatt->styleSheet().toStdString();
         EXPECT_EQ(form.PBat->value(), c.bar);
     }
 }
