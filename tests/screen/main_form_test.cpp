@@ -153,6 +153,56 @@ TEST(MainForm, PressingAToggleKeyLeavesItsStateToTheDevice) {
     }
 }
 
+// Where a field's text lands: value fields read from the right edge (4 pixels in from the cleared
+// rectangle), the demodulator centred, E_File from the left; a selected field is filled with its colour.
+TEST(MainForm, ValueFieldsPaintTheirTextWhereTheRefresherPutsIt) {
+    TFMain form;
+    auto inkColumns = [](ValueField* f, QColor ink) {
+        const QImage img = f->grab().toImage();
+        int first = img.width(), last = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            for (int y = 4; y < img.height() - 4; ++y) {
+                const QColor c = img.pixelColor(x, y);
+                if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) <
+                    60) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        return std::pair{first, last};
+    };
+    const QColor ink(0xFF, 0xFF, 0x00);
+    struct Case {
+        ValueField* field;
+        bool centred;
+        const char* where;
+    };
+    for (const Case& c : {Case{form.EBW, false, "right"}, Case{form.EDemod, true, "centre"},
+                          Case{form.E_File, false, "left"}}) {
+        SCOPED_TRACE(c.where);
+        c.field->setCentred(c.centred);
+        c.field->setColours(ink, Qt::transparent);
+        c.field->setText("III");
+        const auto [first, last] = inkColumns(c.field, ink);
+        ASSERT_LE(first, last);
+        const int w = c.field->width();
+        if (std::string(c.where) == "right") {
+            EXPECT_LE(last, w - 6);
+            EXPECT_GT(last, w - 16);
+        } else if (std::string(c.where) == "centre") {
+            EXPECT_NEAR((first + last) / 2.0, w / 2.0, 6);
+        } else {
+            EXPECT_LT(first, 12);
+        }
+    }
+    // Selected: the cleared rectangle is filled with the text colour and the text drawn black on it.
+    form.EFreq1->setColours(Qt::black, QColor(0x98, 0xFB, 0x98));
+    form.EFreq1->setText("1");
+    const QImage img = form.EFreq1->grab().toImage();
+    EXPECT_EQ(img.pixelColor(10, 50), QColor(0x98, 0xFB, 0x98));
+}
+
 class FakeBattery : public Battery {
   public:
     BatteryStatus status;
