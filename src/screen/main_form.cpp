@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -101,6 +102,7 @@ TFMain::TFMain(QWidget* parent) : QWidget(parent) {
     canvas_->setStyleSheet(kCanvasStyle);
     buildControls();
     bindMembers();
+    canvas_->installEventFilter(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -198,6 +200,35 @@ QWidget* TFMain::makeControl(const Place& p) {
 
 void TFMain::buildControls() {
     for (const Place& p : layout::mainLayout()) makeControl(p);
+}
+
+ValueField* TFMain::fieldNear(QPoint pos) const {
+    for (QObject* child : canvas_->children()) {
+        auto* field = qobject_cast<ValueField*>(child);
+        if (!field || field->isHidden() || !field->isEnabled()) continue;
+        if (field->geometry().adjusted(0, -kFieldTouchMargin, 0, kFieldTouchMargin).contains(pos))
+            return field;
+    }
+    return nullptr;
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+    // A touch just above or below a value field, on the bare form, counts as a touch on the field.
+    if (watched == canvas_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (ValueField* field = fieldNear(mouse->position().toPoint())) {
+                if (event->type() == QEvent::MouseButtonPress) {
+                    emit field->touched();
+                } else {
+                    emit field->doubleTapped();
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFMain::fillControlByTag() {

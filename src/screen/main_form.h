@@ -120,8 +120,14 @@ class TFMain : public QWidget {
     QTimer* Timer1 = nullptr;  // 1111 ms: battery gauge
     QTimer* Timer2 = nullptr;  // 3000 ms, stopped: end of the touch-lock pause
 
+    // How far above and below its box a touch still reaches a value field.
+    static constexpr int kFieldTouchMargin = 10;
+    // The value field a touch at `pos` (layout coordinates) on the bare form reaches, or nullptr.
+    ValueField* fieldNear(QPoint pos) const;
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();

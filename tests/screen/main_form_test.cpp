@@ -203,6 +203,39 @@ TEST(MainForm, ValueFieldsPaintTheirTextWhereTheRefresherPutsIt) {
     EXPECT_EQ(img.pixelColor(10, 50), QColor(0x98, 0xFB, 0x98));
 }
 
+TEST(MainForm, FieldTouchTargetsReachTenPixelsAboveAndBelow) {
+    TFMain form;
+    int touches = 0;
+    QObject::connect(form.EBW, &ValueField::touched, [&] { ++touches; });
+    const QRect box = form.EBW->geometry();  // 166,994, 166 x 64
+    struct Case {
+        QPoint at;
+        int touches;
+    };
+    const std::vector<Case> cases = {
+        {{box.center().x(), box.top() - 10}, 1},     // just inside the margin above
+        {{box.center().x(), box.bottom() + 10}, 1},  // ... and below
+        {{box.center().x(), box.top() - 11}, 0},     // beyond it
+        {{box.left() - 1, box.center().y()}, 0},     // no margin at the sides
+    };
+    for (const auto& c : cases) {
+        touches = 0;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.at), form.canvas()->mapToGlobal(QPointF(c.at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.canvas(), &press);
+        EXPECT_EQ(touches, c.touches) << c.at.x() << "," << c.at.y();
+    }
+    // The unit label under the field takes no touch of its own: it reaches the field through the form.
+    auto* unit = form.canvas()->findChild<QLabel*>("UnitEBW");
+    ASSERT_NE(unit, nullptr);
+    touches = 0;
+    const QPointF local(unit->width() / 2.0, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, local, unit->mapToGlobal(local), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(unit, &press);
+    EXPECT_EQ(touches, 1);
+}
+
 class FakeBattery : public Battery {
   public:
     BatteryStatus status;
