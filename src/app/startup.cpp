@@ -72,7 +72,6 @@ bool Startup::start() {
     // 1, 2.
     Closing = false;
     raiseProcessPriority();
-    raiseThreadPriority(kUiThreadBoost);
     // 3, 4.
     if (parts_.fillControlByTag) parts_.fillControlByTag();
     // 6: the object worker threads call into; it lives in the UI thread.
@@ -112,6 +111,9 @@ bool Startup::start() {
             if (parts_.refresher && !Closing) parts_.refresher();
         });
     displayThread_->start();
+    // On Linux a new thread inherits its creator's nice value, so the UI thread takes its own extra step
+    // only now that the worker threads exist with the process's level.
+    raiseThreadPriority(kUiThreadBoost);
     linkRunning_ = true;
     return true;
 }

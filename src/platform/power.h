@@ -40,8 +40,10 @@ class QuitPowerOff : public PowerOff {
     std::function<void()> quit_;
 };
 
-// Raise the process's and the calling thread's priority as far as the system allows without privileges
-// the program may not have; refusals are ignored (never a real-time class).
+// Raise the process's and the calling thread's priority where the system allows it; refusals are ignored
+// (never a real-time class). On Linux the nice value belongs to each thread and a new thread starts with
+// its creator's: raiseProcessPriority() is called before any thread exists, so every later thread starts
+// at the process's level, and raiseThreadPriority() lowers the calling thread's nice value by `niceDelta`.
 void raiseProcessPriority();
 void raiseThreadPriority(int niceDelta);
 
