@@ -19,6 +19,7 @@
 #include "platform/drives.h"
 #include "platform/power.h"
 #include "platform/tcp_client.h"
+#include "platform/udp_client.h"
 #include "screen/main_form.h"
 #include "screen/main_layout.h"
 #include "screen/spectrum/scales.h"
@@ -27,6 +28,7 @@
 #include "sim/simulator.h"
 #include "state/frame_dispatcher.h"
 #include "state/main_screen_model.h"
+#include "state/page_reports.h"
 #include "state/receiver_state.h"
 #include "state/refresher.h"
 
@@ -64,6 +66,9 @@ struct Program::Parts {
 
     std::unique_ptr<Refresher> refresher;
     std::unique_ptr<FrameDispatcher> dispatcher;
+    PageTable pages;  // the settings dialogs enter themselves here
+    std::unique_ptr<PageReports> pageReports;
+    std::unique_ptr<UdpClient> antenna;
     std::unique_ptr<Startup> startup;
     int focusedField = -1;  // the field that last took the focus by a touch
 };
@@ -102,6 +107,8 @@ bool Program::start() {
     p.ring = std::make_unique<PlaybackRing>(*p.audio);
     p.client = std::make_unique<TcpClient>();
     p.client->setTarget(options_.bridge.host, options_.bridge.port);
+    p.antenna = std::make_unique<UdpClient>();
+    p.antenna->setTarget(options_.kro.host, options_.kro.port);
 
     p.form = std::make_unique<TFMain>();
     p.message = std::make_unique<TF_Message>(p.form.get());
@@ -171,7 +178,37 @@ bool Program::start() {
     };
     reportHooks.setBacklight = [this](uint8_t percent) { p_->backlight->setPercent(percent); };
     reportHooks.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    reportHooks.kroRelay = [this](uint8_t x) {
+        return p_->pageReports && p_->pageReports->sendAntennaRelay(x);
+    };
     p.dispatcher = std::make_unique<FrameDispatcher>(p.state, p.model, frameHooks, reportHooks);
+
+    // Page, selection and identification reports.
+    PageReportHooks pageHooks;
+    pageHooks.setMainControlsEnabled = [this](bool enabled) {
+        for (QWidget* w : p_->form->canvas()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (enabled || !staysEnabledWhilePageOpen(w->objectName().toStdString())) w->setEnabled(enabled);
+        }
+        p_->form->S_Pitch->setEnabled(false);  // the grip dot never takes a touch
+    };
+    pageHooks.setRecorderKeyEnabled = [this](bool enabled) { p_->form->B_Recorder->setEnabled(enabled); };
+    pageHooks.setFieldFocus = [this](int tag, bool focused) {
+        // The focus moving to a field is answered like a touch on it; losing it lets the next one count.
+        if (focused) {
+            fieldTouched(tag);
+        } else if (p_->focusedField == tag) {
+            p_->focusedField = -1;
+        }
+    };
+    pageHooks.setSyncSidebandVisible = [this](bool visible) { p_->form->LSYNCSB->setVisible(visible); };
+    pageHooks.setDeviceLine = [this](const QString& text) { p_->form->LWLANDevice->setText(text); };
+    pageHooks.mapPath = [this](std::string_view dosPath) { return p_->drives->map(dosPath); };
+    pageHooks.sendToAntenna = [this](const uint8_t* data, size_t size) {
+        return p_->antenna->send(data, size);
+    };
+    p.pageReports = std::make_unique<PageReports>(p.state, p.model, p.pages, pageHooks);
+    p.dispatcher->setPageItemHandler(p.pageReports.get());
+    p.dispatcher->setDialogPages(&p.pages);
 
     wireForm();
     p.form->showAs(options_.windowed ? TFMain::Display::Windowed : TFMain::Display::FullScreen);

@@ -291,6 +291,7 @@ void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
             if (s.Color) f->setColours(argb(s.Color), f->background());
         } else if (auto* shape = qobject_cast<ShapeWidget*>(w)) {
             if (s.Fill) shape->setFill(argb(s.Fill));
+            shape->setRotation(s.Rotation);
             shape->update();
         } else {
             w->update();  // a painter of its own (meter, marker) repaints from the state

@@ -93,6 +93,7 @@ class TFMain : public QWidget {
            *LPTY = nullptr;
     QLabel *LPI = nullptr, *LRDS = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr,
            *Label4 = nullptr;
+    QLabel *LWLANDevice = nullptr, *LSYNCSB = nullptr;
     QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *LM120dBm = nullptr, *LM80dBm = nullptr,
            *LM40dBm = nullptr;
     QLabel* L0dBm = nullptr;
@@ -101,6 +102,7 @@ class TFMain : public QWidget {
     QScrollBar *SBKH = nullptr, *SBLSP = nullptr;
     QSlider *TB_Att = nullptr, *TB_Bright = nullptr, *TBWFH = nullptr, *TBWFL = nullptr;
     // Drawing surfaces, shapes and invisible touch areas (replaceable by their own painters).
+    QWidget* CB_Arrow = nullptr;
     QWidget *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr, *Panel6 = nullptr,
             *Panel7 = nullptr;
     QWidget *Panel9 = nullptr, *Rxgrid1 = nullptr, *Rxgrid2 = nullptr, *Rxgrid3 = nullptr, *RPegel = nullptr,

@@ -92,6 +92,8 @@ void TFMain::bindMembers() {
     Label5 = take<QLabel>("Label5");
     Label6 = take<QLabel>("Label6");
     Label7 = take<QLabel>("Label7");
+    LWLANDevice = take<QLabel>("LWLANDevice");
+    LSYNCSB = take<QLabel>("LSYNCSB");
     LM120dBm = take<QLabel>("LM120dBm");
     LM80dBm = take<QLabel>("LM80dBm");
     LM40dBm = take<QLabel>("LM40dBm");
@@ -105,6 +107,7 @@ void TFMain::bindMembers() {
     TB_Bright = take<QSlider>("TB_Bright");
     TBWFH = take<QSlider>("TBWFH");
     TBWFL = take<QSlider>("TBWFL");
+    CB_Arrow = take<QWidget>("CB_Arrow");
     Panel2 = take<QWidget>("Panel2");
     Panel3 = take<QWidget>("Panel3");
     Panel4 = take<QWidget>("Panel4");

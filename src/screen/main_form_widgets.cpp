@@ -108,6 +108,11 @@ void ShapeWidget::setFill(QColor fill) {
     update();
 }
 
+void ShapeWidget::setRotation(double degrees) {
+    rotation_ = degrees;
+    update();
+}
+
 void ShapeWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -135,6 +140,24 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
             p.setPen(pen);
             p.setBrush(gradient_ ? QBrush(g) : QBrush(fill_));
             p.drawRect(box);
+            break;
+        }
+        case layout::Kind::Arrow: {
+            const qreal r = std::min(width(), height()) / 2.0 - 1;
+            p.translate(rect().center());
+            p.rotate(rotation_);
+            QPainterPath arrow;
+            arrow.moveTo(r, 0);
+            arrow.lineTo(0, -r);
+            arrow.lineTo(0, -r / 2);
+            arrow.lineTo(-r, -r / 2);
+            arrow.lineTo(-r, r / 2);
+            arrow.lineTo(0, r / 2);
+            arrow.lineTo(0, r);
+            arrow.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill_);
+            p.drawPath(arrow);
             break;
         }
         default:

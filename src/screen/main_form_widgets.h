@@ -65,6 +65,9 @@ class ShapeWidget : public QWidget {
     int tag() const { return tag_; }
     void setFill(QColor fill);
     QColor fill() const { return fill_; }
+    // Degrees, clockwise on the screen (arrows).
+    void setRotation(double degrees);
+    double rotation() const { return rotation_; }
 
   signals:
     void clicked();
@@ -80,6 +83,7 @@ class ShapeWidget : public QWidget {
     QColor fill_, fill2_, stroke_;
     int strokeWidth_;
     bool gradient_;
+    double rotation_ = 0;
 };
 
 // A surface whose picture comes from a painter function that works in form coordinates (the scales

@@ -157,14 +157,15 @@ std::vector<Place> build() {
     add(trackBar("TB_Bright", 28, 1844, 56, 19, 380, 0, 100, 50));
 
     // --- Position, time and broadcast texts ---
-    add(label("LUTC", 1340, 340, 200, 26, ""));
-    add(label("LLat", 1340, 368, 200, 26, ""));
-    add(label("LLong", 1340, 396, 200, 26, ""));
-    add(label("LAlt", 1340, 424, 200, 26, ""));
-    add(label("LCLK", 1340, 452, 200, 26, ""));
-    add(label("LPTY", 1545, 340, 195, 26, "", kCaptionFont, Aqua));
-    add(label("LPI", 1545, 368, 195, 26, "", kCaptionFont, Aqua));
-    add(label("LRDS", 1545, 396, 195, 94, "", 18, Aqua, Align::Left, kWordWrap));
+    add(label("LUTC", 1340, 336, 200, 26, ""));
+    add(label("LLat", 1340, 362, 200, 26, ""));
+    add(label("LLong", 1340, 388, 200, 26, ""));
+    add(label("LAlt", 1340, 414, 200, 26, ""));
+    add(label("LCLK", 1340, 440, 200, 26, ""));
+    add(label("LPTY", 1545, 336, 195, 26, "", kCaptionFont, Aqua));
+    add(label("LPI", 1545, 362, 195, 26, "", kCaptionFont, Aqua));
+    add(label("LRDS", 1545, 390, 195, 76, "", 18, Aqua, Align::Left, kWordWrap));
+    add(label("LWLANDevice", 1340, 468, 400, 26, "", 16));  // the device line
 
     // --- Dialog keys ---
     add(key("B_Setup", 2829, 1305, 496, 204, 80, "Setup"));
@@ -200,6 +201,8 @@ std::vector<Place> build() {
     add(rect("RLockFrame", -1, 534, 861, 101, 93, 0, White, 2, kNoHit));
     add(key("B_Lock", 34, 536, 864, 97, 88, "TX Lock", kStaysPressed | kWordWrap));
     add(label("CapEFreq2", 664, 832, 60, 24, "TX", kCaptionFont));
+    add({"CB_Arrow", Kind::Arrow, -1, 1092, 824, 40, 30, "", 0, Yellow, Align::Left, 0, Yellow, 0, 2, 0, 0, 0,
+         kHidden | kNoHit});
     add(field("EFreq2", 24, 664, 856, 468, 100, 72, MediumSpringGreen, Align::Right, 13));
     add(rect("RRecFrame", -1, 1154, 861, 101, 93, 0, White, 2, kNoHit));
     add(key("B_Rec", 0, 1156, 864, 97, 88, "Rec", kStaysPressed));
@@ -209,6 +212,7 @@ std::vector<Place> build() {
 
     // --- Field row ---
     add(label("CapEDemod", 16, 962, 137, 30, "Modulation", kCaptionFont, Caption, Align::Centre));
+    add(label("LSYNCSB", 16, 1058, 137, 30, "", kCaptionFont, Yellow, Align::Centre, kHidden));
     add(field("EDemod", 1, 16, 994, 137, 64, 42, Yellow, Align::Centre, 0));
     add(label("CapEBW", 166, 962, 166, 30, "Bandwidth", kCaptionFont, Caption, Align::Centre));
     add(field("EBW", 2, 166, 994, 166, 64, 40, Turquoise, Align::Right, 7));

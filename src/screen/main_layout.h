@@ -22,6 +22,7 @@ enum class Kind {
     ScrollBar,    // horizontal scroll bar (volume)
     TrackBar,     // vertical track bar
     ProgressBar,  // progress bar (vertical when taller than wide)
+    Arrow,        // arrow indicator, pointing right before it is rotated
 };
 
 enum class Align { Left, Centre, Right };
