@@ -248,8 +248,10 @@ void Program::wireForm() {
                                QPointF(r.right() + 1 - 6, r.bottom() + 1 - 2));
             drawScale(tag, painter, inner, p_->state);
         });
-        connect(scale, &PainterWidget::painted, this, [this, tag] {
-            if (p_->refresher && p_->refresher->fieldPainted(tag)) p_->startup->setDisplayEvent();
+        connect(scale, &PainterWidget::painted, this, [this, scale, tag] {
+            if (p_->refresher && p_->form->paintCounts(scale) && p_->refresher->fieldPainted(tag)) {
+                p_->startup->setDisplayEvent();
+            }
         });
         f.replaceControl(name, scale);
     }

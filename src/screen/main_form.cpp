@@ -122,7 +122,9 @@ QWidget* TFMain::makeControl(const Place& p) {
         case Kind::Field: {
             auto* f = new ValueField(p, canvas_);
             connect(f, &ValueField::painted, this, [this, f] {
-                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize) onFieldPainted(f->tag());
+                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize && paintCounts(f)) {
+                    onFieldPainted(f->tag());
+                }
             });
             w = f;
             break;
@@ -183,8 +185,8 @@ QWidget* TFMain::makeControl(const Place& p) {
         default:
             w = new ShapeWidget(p, canvas_);
             if (p.tag >= 0 && p.tag < kControlByTagSize && p.kind == Kind::Panel) {
-                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this, [this, tag = p.tag] {
-                    if (onFieldPainted) onFieldPainted(tag);
+                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this, [this, w, tag = p.tag] {
+                    if (onFieldPainted && paintCounts(w)) onFieldPainted(tag);
                 });
             }
             break;
@@ -229,6 +231,13 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFMain::paintCounts(QWidget* control) {
+    if (!view_) return true;
+    if (control->property("kvPaintedOnce").toBool()) return false;
+    control->setProperty("kvPaintedOnce", true);
+    return true;
 }
 
 void TFMain::fillControlByTag() {

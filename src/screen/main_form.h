@@ -63,6 +63,11 @@ class TFMain : public QWidget {
 
     // Called when the toolkit paints a value field, scale panel or the grip dot (by Tag).
     std::function<void(int tag)> onFieldPainted;
+    // Whether a paint of `control` is an exposure the refresher should hear of. On the screen's own size
+    // every paint is. Scaled, the whole layout is rendered through one surface and a control is repainted
+    // whenever anything near it changes, so only its first paint counts (otherwise each redraw would ask
+    // for the next one without end).
+    bool paintCounts(QWidget* control);
 
     Q_DISABLE_COPY_MOVE(TFMain)
 

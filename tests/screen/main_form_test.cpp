@@ -236,6 +236,31 @@ TEST(MainForm, FieldTouchTargetsReachTenPixelsAboveAndBelow) {
     EXPECT_EQ(touches, 1);
 }
 
+// Scaled, the layout is rendered through one surface and fields are repainted whenever anything near
+// them changes; if each such paint asked the refresher for a redraw, every redraw would ask for the next.
+TEST(MainForm, ExposureMarksDoNotFeedBackWhenScaled) {
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled);
+        TFMain form;
+        std::vector<int> painted;
+        form.onFieldPainted = [&](int tag) { painted.push_back(tag); };
+        if (scaled) {
+            form.showAs(TFMain::Display::Windowed);
+            form.resize(960, 600);
+            QApplication::processEvents();
+        }
+        painted.clear();
+        for (int i = 0; i < 3; ++i) form.EBW->grab();  // three paints of the field
+        const auto count = std::count(painted.begin(), painted.end(), 2);
+        if (scaled) {
+            EXPECT_LE(count, 1);  // only its first paint counts (normally the one at show)
+        } else {
+            EXPECT_EQ(count, 3);
+        }
+        EXPECT_EQ(form.paintCounts(form.EBW), !scaled);
+    }
+}
+
 class FakeBattery : public Battery {
   public:
     BatteryStatus status;
