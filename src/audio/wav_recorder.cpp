@@ -61,6 +61,9 @@ WavRecorder::Result WavRecorder::stop() { return recording() ? finish(false) : R
 WavRecorder::Result WavRecorder::start() {
     if (!folderReady()) return Result{kCantCreateDirectory, false};
     const auto free = drive_.freeBytes ? drive_.freeBytes() : std::nullopt;
+    // A file may have appeared under the next number since it was found (copied in, or left by another
+    // program): never truncate it, take the next free number instead.
+    if (index_ < kMaxFiles) index_ = firstFree(index_);
     if (index_ >= kMaxFiles || !free || *free <= static_cast<uint64_t>(kMinFreeBytes))
         return Result{kNoSpace, false};
 

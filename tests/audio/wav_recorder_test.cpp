@@ -156,6 +156,19 @@ TEST_F(RecorderFixture, NextFileSkipsExistingFilesBeforeAndAfterARecording) {
     EXPECT_EQ(rec.fileText(), "Next File: File8");
 }
 
+TEST_F(RecorderFixture, StartNeverOverwritesAFileThatAppearedMeanwhile) {
+    WavRecorder rec(drive());
+    rec.findNextFile();
+    EXPECT_EQ(rec.recordFileIndex(), 0);
+    touch(0);  // copied in after the number was found
+    touch(1);
+    rec.toggle();
+    EXPECT_EQ(rec.recordFileName(), "C:\\WAV\\File2.WAV");
+    EXPECT_EQ(readAll(wav(0)), std::vector<uint8_t>{'x'});
+    rec.toggle();
+    EXPECT_EQ(readAll(wav(2)).size(), 44u);
+}
+
 TEST_F(RecorderFixture, LastFreeNumberUsedLeavesNoSpace) {
     for (int n = 0; n < 199; ++n) touch(n);
     WavRecorder rec(drive());
