@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "audio/playback_ring.h"
+#include "audio/wav_recorder.h"
 #include "dialogs/message_dialog.h"
 #include "link/command_records.h"
 #include "platform/audio_out.h"
@@ -63,6 +64,7 @@ struct Program::Parts {
     std::unique_ptr<AudioOut> audio;
     std::unique_ptr<TcpClient> client;
     std::unique_ptr<PlaybackRing> ring;
+    std::unique_ptr<WavRecorder> recorder;
 
     std::unique_ptr<Refresher> refresher;
     std::unique_ptr<FrameDispatcher> dispatcher;
@@ -95,6 +97,7 @@ bool Program::start() {
         options_.bridge = {"127.0.0.1", p.simulator->tcpPort()};
         options_.kro = {"127.0.0.1", p.simulator->rotatorPort()};
     }
+    p.recorder = std::make_unique<WavRecorder>(WavRecorder::driveOf(*p.drives), QLocale::system());
     p.backlight = makeBacklight(options_.backlight);
     p.battery = std::make_unique<SysfsBattery>();
     if (options_.noPowerOff) {
@@ -105,6 +108,11 @@ bool Program::start() {
     p.audio = makeAudioOut(options_.audio);
     if (!p.audio) p.audio = makeAudioOut("null");  // the command line has checked the spec already
     p.ring = std::make_unique<PlaybackRing>(*p.audio);
+    // While the receiver's audio plays here, the bar shows how full the playback ring is.
+    p.ring->setFillListener([this](int percent) {
+        p_->model.PBWiFi.setValue(percent);
+        applyModel();
+    });
     p.client = std::make_unique<TcpClient>();
     p.client->setTarget(options_.bridge.host, options_.bridge.port);
     p.antenna = std::make_unique<UdpClient>();
@@ -133,6 +141,11 @@ bool Program::start() {
         applyModel();
     };
     parts.refresher = [this] { refreshFields(); };
+    parts.stopRecording = [this] {
+        // Shutdown completes a running recording; a failure can only be told on the console by now.
+        const auto result = p_->recorder->stop();
+        if (!result.message.isEmpty()) std::fprintf(stderr, "kvestra: %s\n", qPrintable(result.message));
+    };
     p.startup = std::make_unique<Startup>(std::move(parts));
 
     Refresher::Hooks refresherHooks;
@@ -166,6 +179,11 @@ bool Program::start() {
         }
     };
     frameHooks.play = [this](const uint8_t* audio, size_t) { p_->ring->playBlock(audio); };
+    frameHooks.record = [this](const uint8_t* audio, size_t, bool refreshDisplay) {
+        if (!p_->recorder->recording()) return;
+        // The recorder shows its progress on frames whose counter is a multiple of 32.
+        recorderDone(p_->recorder->writeBlock(audio, refreshDisplay ? 0 : 1), true);
+    };
     frameHooks.writeAck = [this](const uint8_t* bytes, size_t size) { p_->client->write(bytes, size); };
     frameHooks.displayEvent = [this] { p_->startup->setDisplayEvent(); };
     ReportHooks reportHooks;
@@ -213,6 +231,7 @@ bool Program::start() {
     wireForm();
     p.form->showAs(options_.windowed ? TFMain::Display::Windowed : TFMain::Display::FullScreen);
     p.startup->start();
+    recorderDone(p.recorder->findNextFile(), false);
     if (!options_.screenshot.empty()) QTimer::singleShot(kScreenshotDelayMs, this, &Program::takeScreenshot);
     return true;
 }
@@ -278,6 +297,7 @@ void Program::wireForm() {
         connect(key, &QPushButton::clicked, this, [this, tag] { keyClicked(tag); });
     }
     connect(f.B_OFF, &QPushButton::clicked, this, &Program::offClicked);
+    connect(f.B_Rec, &QPushButton::clicked, this, [this] { recorderDone(p_->recorder->toggle(), false); });
 
     // Touching a value field selects it in the device.
     for (QWidget* w : f.canvas()->findChildren<ValueField*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -323,6 +343,23 @@ void Program::fieldTouched(int tag) {
         return;
     }
     p.focusedField = tag;
+}
+
+void Program::recorderDone(const WavRecorder::Result& result, bool fromFrame) {
+    Parts& p = *p_;
+    const bool recording = p.recorder->recording();
+    p.form->B_Rec->setChecked(recording);
+    p.form->B_Rec->setProperty("Tag", recording ? 1 : 0);
+    p.form->B_Recorder->setEnabled(!recording);
+    if (result.fileTextChanged) p.form->E_File->setText(p.recorder->fileText());
+    if (result.message.isEmpty()) return;
+    if (fromFrame) {
+        // Inside the frame handler a modal box would let further frames in before this one is done:
+        // show it once the handler has returned.
+        QTimer::singleShot(0, this, [this, message = result.message] { p_->message->showMessage(message); });
+    } else {
+        p.message->showMessage(result.message);
+    }
 }
 
 void Program::offClicked() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "audio/wav_recorder.h"
 
 namespace kv {
 
@@ -32,6 +33,8 @@ class Program : public QObject {
     void keyClicked(int tag);
     void fieldTouched(int tag);
     void offClicked();
+    // Shows what a recorder action asks for: the record key's state, the file field, a message.
+    void recorderDone(const WavRecorder::Result& result, bool fromFrame);
     void takeScreenshot();
 
     Options options_;
