@@ -58,9 +58,9 @@ bool parseHostPort(const std::string& text, uint16_t defaultPort, HostPort& out)
 
 namespace {
 
-bool validAudio(const std::string& spec) {
-    if (spec == "null" || spec == "alsa") return true;
-    return spec.rfind("alsa:", 0) == 0 && spec.size() > 5;
+bool validAudio(const std::string& choice) {
+    if (choice == "null" || choice == "alsa") return true;
+    return choice.rfind("alsa:", 0) == 0 && choice.size() > 5;
 }
 
 }  // namespace

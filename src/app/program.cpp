@@ -106,7 +106,7 @@ bool Program::start() {
         p.power = std::make_unique<SystemPowerOff>();
     }
     p.audio = makeAudioOut(options_.audio);
-    if (!p.audio) p.audio = makeAudioOut("null");  // the command line has checked the spec already
+    if (!p.audio) p.audio = makeAudioOut("null");  // the command line has checked the name already
     p.ring = std::make_unique<PlaybackRing>(*p.audio);
     // While the receiver's audio plays here, the bar shows how full the playback ring is.
     p.ring->setFillListener([this](int percent) {

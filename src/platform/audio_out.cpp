@@ -5,12 +5,12 @@
 
 namespace kv {
 
-std::unique_ptr<AudioOut> makeAudioOut(const std::string& spec) {
-    if (spec == "null") return std::make_unique<NullAudioOut>();
-    if (spec == "alsa") return std::make_unique<AlsaAudioOut>("default");
+std::unique_ptr<AudioOut> makeAudioOut(const std::string& choice) {
+    if (choice == "null") return std::make_unique<NullAudioOut>();
+    if (choice == "alsa") return std::make_unique<AlsaAudioOut>("default");
     const std::string prefix = "alsa:";
-    if (spec.rfind(prefix, 0) == 0 && spec.size() > prefix.size())
-        return std::make_unique<AlsaAudioOut>(spec.substr(prefix.size()));
+    if (choice.rfind(prefix, 0) == 0 && choice.size() > prefix.size())
+        return std::make_unique<AlsaAudioOut>(choice.substr(prefix.size()));
     return nullptr;
 }
 

@@ -49,7 +49,7 @@ public:
     virtual void close() = 0;
 };
 
-// "alsa", "alsa:PCM" or "null". Returns nullptr for an unknown spec.
-std::unique_ptr<AudioOut> makeAudioOut(const std::string& spec);
+// "alsa", "alsa:PCM" or "null". Returns nullptr for an unknown choice.
+std::unique_ptr<AudioOut> makeAudioOut(const std::string& choice);
 
 }  // namespace kv

@@ -28,9 +28,9 @@ bool SysfsBacklight::setPercent(int percent) {
     return bool(out);
 }
 
-std::unique_ptr<Backlight> makeBacklight(const std::string& spec, const fs::path& classDir) {
-    if (spec == "none") return std::make_unique<NullBacklight>();
-    if (!spec.empty()) return std::make_unique<SysfsBacklight>(spec);
+std::unique_ptr<Backlight> makeBacklight(const std::string& choice, const fs::path& classDir) {
+    if (choice == "none") return std::make_unique<NullBacklight>();
+    if (!choice.empty()) return std::make_unique<SysfsBacklight>(choice);
     std::vector<fs::path> devices;
     std::error_code ec;
     for (fs::directory_iterator it(classDir, ec), end; !ec && it != end; it.increment(ec)) {

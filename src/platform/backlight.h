@@ -37,7 +37,7 @@ class SysfsBacklight : public Backlight {
 
 // "none" -> NullBacklight; a path -> SysfsBacklight on it; empty -> the first device (in name order) under
 // `classDir`, or NullBacklight when there is none.
-std::unique_ptr<Backlight> makeBacklight(const std::string& spec,
+std::unique_ptr<Backlight> makeBacklight(const std::string& choice,
                                          const std::filesystem::path& classDir = "/sys/class/backlight");
 
 }  // namespace kv
