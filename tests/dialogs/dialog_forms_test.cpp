@@ -389,5 +389,28 @@ TEST(DialogForms, LoopAntennaDialAndClose) {
     EXPECT_TRUE(f.messages.empty());
 }
 
+TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
+    TReceiverState state;
+    for (bool mainFormFirst : {true, false}) {
+        PageTable pages;
+        auto mainForm = std::make_unique<QWidget>();
+        FormContext context;
+        context.mainForm = mainForm.get();
+        context.state = &state;
+        auto dialogs = createDialogs(context, pages);
+        EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
+        if (mainFormFirst) {
+            mainForm.reset();
+            EXPECT_TRUE(dialogs->F_Setup.isNull());
+            dialogs.reset();  // must not delete the forms a second time
+        } else {
+            QPointer<TF_Setup> setup = dialogs->F_Setup;
+            dialogs.reset();
+            EXPECT_TRUE(setup.isNull());
+            EXPECT_TRUE(mainForm->findChildren<PageForm*>().isEmpty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kv::test
