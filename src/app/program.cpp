@@ -21,6 +21,7 @@
 #include "platform/power.h"
 #include "platform/tcp_client.h"
 #include "platform/udp_client.h"
+#include "screen/controls/main_controls.h"
 #include "screen/main_form.h"
 #include "screen/main_layout.h"
 #include "screen/spectrum/scales.h"
@@ -37,8 +38,6 @@ namespace kv {
 
 namespace {
 
-// Field code sent for EFreq1 while the tune key is held down.
-constexpr uint8_t kTuneModeFieldCode = 19;
 // How long the program runs before --screenshot takes its picture, so that frames have arrived.
 constexpr int kScreenshotDelayMs = 3000;
 // Scale labels: the frequency field's font family at this size.
@@ -72,7 +71,7 @@ struct Program::Parts {
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
     std::unique_ptr<Startup> startup;
-    int focusedField = -1;  // the field that last took the focus by a touch
+    std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
 };
 
 Program::Program(Options options) : options_(std::move(options)), p_(std::make_unique<Parts>()) {}
@@ -212,14 +211,13 @@ bool Program::start() {
     pageHooks.setRecorderKeyEnabled = [this](bool enabled) { p_->form->B_Recorder->setEnabled(enabled); };
     pageHooks.setFieldFocus = [this](int tag, bool focused) {
         // The focus moving to a field is answered like a touch on it; losing it lets the next one count.
-        if (focused) {
-            fieldTouched(tag);
-        } else if (p_->focusedField == tag) {
-            p_->focusedField = -1;
-        }
+        if (p_->controls) p_->controls->fieldFocus(tag, focused);
     };
     pageHooks.setSyncSidebandVisible = [this](bool visible) { p_->form->LSYNCSB->setVisible(visible); };
     pageHooks.setDeviceLine = [this](const QString& text) { p_->form->LWLANDevice->setText(text); };
+    pageHooks.turnKnob = [this](double radians) {
+        if (p_->controls) p_->controls->deviceTurn(radians);
+    };
     pageHooks.mapPath = [this](std::string_view dosPath) { return p_->drives->map(dosPath); };
     pageHooks.sendToAntenna = [this](const uint8_t* data, size_t size) {
         return p_->antenna->send(data, size);
@@ -299,12 +297,14 @@ void Program::wireForm() {
     connect(f.B_OFF, &QPushButton::clicked, this, &Program::offClicked);
     connect(f.B_Rec, &QPushButton::clicked, this, [this] { recorderDone(p_->recorder->toggle(), false); });
 
-    // Touching a value field selects it in the device.
-    for (QWidget* w : f.canvas()->findChildren<ValueField*>(QString(), Qt::FindDirectChildrenOnly)) {
-        auto* field = static_cast<ValueField*>(w);
-        if (field->tag() < 0 || field->tag() > tag::EStepsRX) continue;
-        connect(field, &ValueField::touched, this, [this, tag = field->tag()] { fieldTouched(tag); });
-    }
+    // The main screen's answers to the operator: knob, wheel, fields, spectrum touches, sliders, lock.
+    ControlsHooks controls;
+    controls.send = [this](const std::vector<uint8_t>& record, LimitPolicy policy) {
+        return p_->startup->send(record, policy);
+    };
+    controls.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    controls.displayEvent = [this] { p_->startup->setDisplayEvent(); };
+    p.controls = std::make_unique<MainControls>(f, p.state, p.model, std::move(controls));
 }
 
 void Program::handleFrame(const uint8_t* body, uint16_t tag, uint16_t length) {
@@ -325,24 +325,7 @@ void Program::keyClicked(int tag) {
 }
 
 void Program::fieldTouched(int tag) {
-    Parts& p = *p_;
-    // A touched field keeps the focus: touching it again sends nothing.
-    if (tag == p.focusedField) return;
-    if (tag == tag::EAttack || tag == tag::EHold) {
-        const unsigned bit = p.state.AgcAutoBit & 31u;
-        if (bit >= 8 || !((p.state.OptionFlags >> bit) & 1u)) return;  // AGC not automatic
-    }
-    auto* field = qobject_cast<ValueField*>(p.form->ControlByTag[size_t(tag)]);
-    const uint8_t code =
-        tag == tag::EFreq1 && p.form->B_Tune->isChecked() ? kTuneModeFieldCode : uint8_t(tag);
-    const uint8_t maxLength = field ? uint8_t(field->maxLength()) : 0;
-    const auto result =
-        p.startup->send(cmd::selectionRecord(code, cmd::Page::Main, maxLength), LimitPolicy::Refuse);
-    if (result == AppendResult::Refused) {
-        p.message->showMessage(TCommandQueue::kFullMessage);
-        return;
-    }
-    p.focusedField = tag;
+    if (p_->controls) p_->controls->fieldFocus(tag, true);
 }
 
 void Program::recorderDone(const WavRecorder::Result& result, bool fromFrame) {

@@ -293,8 +293,9 @@ void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
             }
         } else if (auto* tb = qobject_cast<QSlider*>(w)) {
             if (tb->value() != int(s.Value)) {
+                // The marker before the value: the change notification comes from within setValue.
+                if (s.EchoMark) tb->setTracking(false);
                 tb->setValue(int(s.Value));
-                if (s.EchoMark) tb->setTracking(false);  // the value first, then the marker
             }
         } else if (auto* f = qobject_cast<ValueField*>(w)) {
             if (s.Color) f->setColours(argb(s.Color), f->background());
