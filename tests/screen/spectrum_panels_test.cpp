@@ -2,7 +2,9 @@
 // the widgets the main form hosts.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QScreen>
 #include <climits>
 #include <random>
 
@@ -126,6 +128,27 @@ TEST_F(SpectrumPanelsTest, PriorityLowMovesTraceAndEdgesRight) {
     EXPECT_EQ(at(img, 200, 220), kOutside);
     EXPECT_EQ(at(img, 301 + 128, 100), blendPixel(kEdges, spectrumBackground(100), opacityAlpha(50)));
     EXPECT_EQ(at(img, 65, 10), kFrame);  // the grid stays
+}
+
+// On screen the panel copies only the rows a new line changed; what the window shows must still be the
+// whole picture, also when a peak falls back down and uncovers rows the new line does not reach.
+TEST_F(SpectrumPanelsTest, ShownPanelKeepsUpWithLinesThatRepaintOnlyChangedRows) {
+    spectrum.show();
+    QCoreApplication::processEvents();
+    std::mt19937 rng(7);
+    for (int step = 0; step < 40; ++step) {
+        SpectrumValues v = flatLine(uint16_t(40 + rng() % 20));
+        if (step % 3 == 0) v[rng() % 1024] = uint16_t(150 + rng() % 350);  // a peak, gone on the next line
+        feed(v);
+        QCoreApplication::processEvents();
+        if (step % 10 != 9) continue;
+        const QImage shown =
+            spectrum.screen()->grabWindow(spectrum.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage whole;
+        paintSpectrumPanel(whole, model.renderer(), model.grid(), state);
+        ASSERT_EQ(shown.size(), whole.size());
+        ASSERT_EQ(shown, whole) << "step " << step;
+    }
 }
 
 TEST_F(SpectrumPanelsTest, WaterfallPanelShowsTheNewestRowAtTheTop) {

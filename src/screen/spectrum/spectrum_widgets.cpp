@@ -1,6 +1,7 @@
 #include "screen/spectrum/spectrum_widgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -22,12 +23,27 @@ void setupPanel(QWidget* w) {
 
 SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setupPanel(this);
-    connect(&model_, &SpectrumModel::spectrumRepaintWanted, this, qOverload<>(&QWidget::update));
+    connect(&model_, &SpectrumModel::spectrumRepaintWanted, this, &SpectrumPanel::refresh);
 }
 
-void SpectrumPanel::paintEvent(QPaintEvent*) {
+void SpectrumPanel::refresh() {
     painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
-    QPainter(this).drawImage(0, 0, image_);
+    fresh_ = true;
+    const int first = painter_.lastFirstRow();
+    update(QRect(0, first, kPanelWidth, kPanelHeight - first));
+}
+
+void SpectrumPanel::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    if (fresh_) {
+        const QRect r = event->rect() & rect();
+        p.drawImage(r.topLeft(), image_, r);
+    } else {
+        // Exposed, or the state moved without a new line: paint from the state and copy it all.
+        painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
+        p.drawImage(0, 0, image_);
+    }
+    fresh_ = false;
 }
 
 void SpectrumPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }

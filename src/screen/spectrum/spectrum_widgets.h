@@ -29,9 +29,14 @@ class SpectrumPanel : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
+    // A new line or setting: brings the picture up to date at once and asks the toolkit to repaint only
+    // the rows that changed, so the next paint copies those rows and nothing else.
+    void refresh();
+
     SpectrumModel& model_;
     SpectrumPanelPainter painter_;
     QImage image_;
+    bool fresh_ = false;  // image_ is up to date: the next paint only copies the part it is asked for
 };
 
 class WaterfallPanel : public QWidget {
