@@ -255,8 +255,8 @@ TEST(ControlsForm, TouchLockFreezesTheFormButNotTheWheel) {
     EXPECT_TRUE(r.controls->touchLocked());
     EXPECT_EQ(r.dialogsClosed, 1);
     EXPECT_TRUE(r.form.B_Touch->isChecked());
-    for (QWidget* w : std::initializer_list<QWidget*>{r.form.EFreq1, r.form.S_Geber, r.form.Panel2, r.form.SBKH,
-                                                      r.form.B_Setup, r.form.B_Touch})
+    for (QWidget* w : std::initializer_list<QWidget*>{r.form.EFreq1, r.form.S_Geber, r.form.Panel2,
+                                                      r.form.SBKH, r.form.B_Setup, r.form.B_Touch})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     QTest::mouseDClick(r.form.B_Touch, Qt::LeftButton);  // inside the pause: ignored
     EXPECT_TRUE(r.controls->touchLocked());

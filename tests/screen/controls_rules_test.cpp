@@ -66,8 +66,8 @@ TEST(ControlsKnob, CountsNothingOnTheCentreLinesOrWithoutTheButton) {
     TuningKnob knob;
     Queue q;
     knob.touchStart(fx(1.0), fy(1.0), kKnob, kKnob);
-    knob.move(kKnob / 2, 10, kKnob, kKnob, true, q.send());   // vertical centre line
-    knob.move(10, kKnob / 2, kKnob, kKnob, true, q.send());   // horizontal centre line
+    knob.move(kKnob / 2, 10, kKnob, kKnob, true, q.send());        // vertical centre line
+    knob.move(10, kKnob / 2, kKnob, kKnob, true, q.send());        // horizontal centre line
     knob.move(fx(-1.0), fy(-1.0), kKnob, kKnob, false, q.send());  // hovering
     EXPECT_TRUE(q.sent.empty());
     EXPECT_EQ(knob.pendingStep(), 0);
@@ -185,11 +185,9 @@ TEST(ControlsSpectrum, TapTunesToTheStepGridInsideTheBands) {
          },
          512, std::nullopt},
         {"no tuning step reported yet", [](TReceiverState& s) { s.TuningStep = 0; }, 512, std::nullopt},
-        {"a negative step is no grid", [](TReceiverState& s) { s.TuningStep = -50'000; }, 512,
-         std::nullopt},
+        {"a negative step is no grid", [](TReceiverState& s) { s.TuningStep = -50'000; }, 512, std::nullopt},
         {"below 0 Hz", [](TReceiverState& s) { s.SpanStart = -2'000'000; }, 10, std::nullopt},
-        {"far beyond the panel", [](TReceiverState& s) { s.SpanStart = 2'000'000'000; }, 1e12,
-         std::nullopt},
+        {"far beyond the panel", [](TReceiverState& s) { s.SpanStart = 2'000'000'000; }, 1e12, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,9 +249,9 @@ TEST(ControlsFields, DoubleTaps) {
         DoubleTap expected;
     };
     const std::vector<Case> cases = {
-        {tag::EBW, false, 3, DoubleTap::Nothing},           // USB: the knob sets the bandwidth
-        {tag::EBW, false, 8, DoubleTap::BandwidthPanel},    // FM-W
-        {tag::EBW, true, 8, DoubleTap::Nothing},            // tune key held
+        {tag::EBW, false, 3, DoubleTap::Nothing},         // USB: the knob sets the bandwidth
+        {tag::EBW, false, 8, DoubleTap::BandwidthPanel},  // FM-W
+        {tag::EBW, true, 8, DoubleTap::Nothing},          // tune key held
         {tag::EDemod, false, 0, DoubleTap::DemodulatorPanel},
         {tag::EDemod, true, 0, DoubleTap::Nothing},
         {tag::EStepsRX, true, 0, DoubleTap::StepPanel},
@@ -268,9 +266,9 @@ TEST(ControlsFields, DoubleTaps) {
 }
 
 TEST(ControlsSliders, ContrastOrderAndAttenuatorSnap) {
-    EXPECT_EQ(keepContrastOrder(70, 70, false).low, 69);   // the lower one pushed back
-    EXPECT_EQ(keepContrastOrder(5, 5, true).high, 6);      // the upper one pushed up
-    EXPECT_EQ(keepContrastOrder(70, 5, true).high, 70);    // in order: unchanged
+    EXPECT_EQ(keepContrastOrder(70, 70, false).low, 69);  // the lower one pushed back
+    EXPECT_EQ(keepContrastOrder(5, 5, true).high, 6);     // the upper one pushed up
+    EXPECT_EQ(keepContrastOrder(70, 5, true).high, 70);   // in order: unchanged
     EXPECT_EQ(keepContrastOrder(70, 5, false).low, 5);
     const std::vector<std::tuple<int, int32_t, int>> att = {
         {12, 1'740'000'000, 20}, {9, 1'740'000'000, 0}, {10, 2'000'000'000, 20}, {12, 1'739'999'999, 12}};

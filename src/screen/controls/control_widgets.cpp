@@ -15,9 +15,7 @@ constexpr double kTriangleInset = 77.5, kTriangleWidth = 70, kTriangleHeight = 5
 
 }  // namespace
 
-GestureWidget::GestureWidget(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_AcceptTouchEvents);
-}
+GestureWidget::GestureWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_AcceptTouchEvents); }
 
 bool GestureWidget::event(QEvent* e) {
     switch (e->type()) {

@@ -18,11 +18,11 @@ class TuningKnob {
     // Queues a record; true when it was queued (a full queue or no link answers false).
     using Send = std::function<bool(const std::vector<uint8_t>& record)>;
 
-    static constexpr float kStartAngle = 4.712389945983887f;        // dot at the bottom
-    static constexpr double kStepAngle = 0.20943951026666668;       // one step per 12 degrees of turning
-    static constexpr double kWheelAngle = 0.15707963270000003;      // the dot's turn per wheel event
-    static constexpr double kCrossingLimit = -2.0;                  // below: the finger is left of 9 o'clock
-    static constexpr int8_t kStepSize = 2;                          // the device's count per knob step
+    static constexpr float kStartAngle = 4.712389945983887f;    // dot at the bottom
+    static constexpr double kStepAngle = 0.20943951026666668;   // one step per 12 degrees of turning
+    static constexpr double kWheelAngle = 0.15707963270000003;  // the dot's turn per wheel event
+    static constexpr double kCrossingLimit = -2.0;              // below: the finger is left of 9 o'clock
+    static constexpr int8_t kStepSize = 2;                      // the device's count per knob step
 
     // Angle of a finger at (x, y) on a knob of size w x h: 0 at 3 o'clock, counter-clockwise positive.
     static float fingerAngle(double x, double y, double w, double h);

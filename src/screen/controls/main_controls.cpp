@@ -40,9 +40,8 @@ MainControls::MainControls(TFMain& form, TReceiverState& state, MainScreenModel&
     // The knob and the step-digit marker are drawn controls that take fingers.
     auto* knob = new KnobWidget;
     form_.replaceControl("S_Geber", knob);
-    connect(knob, &GestureWidget::pressed, this, [this, knob](QPointF p) {
-        knob_.touchStart(p.x(), p.y(), knob->width(), knob->height());
-    });
+    connect(knob, &GestureWidget::pressed, this,
+            [this, knob](QPointF p) { knob_.touchStart(p.x(), p.y(), knob->width(), knob->height()); });
     connect(knob, &GestureWidget::moved, this, [this, knob](QPointF p, bool held) {
         const auto send = [this](const std::vector<uint8_t>& r) { return queued(r, LimitPolicy::Drop); };
         if (knob_.move(p.x(), p.y(), knob->width(), knob->height(), held, send)) knobTurned();
@@ -54,7 +53,8 @@ MainControls::MainControls(TFMain& form, TReceiverState& state, MainScreenModel&
     knobTurned();  // the dot starts where the knob's angle puts it
 
     // Value fields: a touch selects, a double tap opens a panel or presses the notch key.
-    for (ValueField* field : form_.canvas()->findChildren<ValueField*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (ValueField* field :
+         form_.canvas()->findChildren<ValueField*>(QString(), Qt::FindDirectChildrenOnly)) {
         const int tag = field->tag();
         if (tag < 0 || tag > tag::EStepsRX) continue;
         connect(field, &ValueField::touched, this, [this, tag] { fieldFocus(tag, true); });

@@ -28,8 +28,8 @@ struct ControlsHooks {
     // Queues a record under a limit policy (required).
     std::function<AppendResult(const std::vector<uint8_t>& record, LimitPolicy policy)> send;
     std::function<void(const QString& text)> showMessage;  // the message box ("No WiFi Connection!")
-    std::function<void()> displayEvent;                   // wakes the display refresher
-    std::function<bool()> memoryDialogVisible;            // the memory dialog is shown
+    std::function<void()> displayEvent;                    // wakes the display refresher
+    std::function<bool()> memoryDialogVisible;             // the memory dialog is shown
     std::function<void(DoubleTap panel)> openChoicePanel;  // demodulator, bandwidth or step panel
     std::function<void()> openLoopAntenna;                 // B_KRO: the loop-antenna dialog, not modal
     std::function<void()> closePageDialogs;                // touch lock: close every page dialog
