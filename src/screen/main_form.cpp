@@ -48,6 +48,25 @@ QString colourStyle(QColor c) {
     return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb));
 }
 
+// A label's colour lives in its style sheet; setting a sheet re-polishes the label, so only a new colour
+// sets one.
+void setLabelColour(QLabel* label, QColor c) {
+    QString style = colourStyle(c);
+    if (label->styleSheet() != style) label->setStyleSheet(style);
+}
+
+// A progress bar repaints at once, inside setValue, whenever its value moves far enough; at 80 frames a
+// second that is a paint and a flush of its own per frame. Held back, the new value is painted with
+// everything else in the next paint pass.
+void setBarValue(QProgressBar* bar, int value) {
+    if (bar->value() == value) return;
+    const bool enabled = bar->updatesEnabled();
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(enabled);
+    bar->update();
+}
+
 QFont pixelFont(int px, bool bold = false) {
     QFont f;
     f.setPixelSize(px > 0 ? px : 20);
@@ -268,24 +287,34 @@ bool TFMain::replaceControl(const char* name, QWidget* replacement) {
     for (QWidget*& slot : ControlByTag) {
         if (slot == old) slot = replacement;
     }
+    bound_.clear();
     delete old;
     bindMembers();
     return true;
 }
 
+QWidget* TFMain::boundControl(const char* name) {
+    auto it = bound_.find(name);
+    if (it == bound_.end()) {
+        QWidget* w = canvas_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        it = bound_.emplace(name, w).first;
+    }
+    return it->second;
+}
+
 void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
     model.forEachChanged(seen, [this](const char* name, ControlState& s) {
-        QWidget* w = canvas_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        QWidget* w = boundControl(name);
         if (!w) return;  // a control of a dialog, not of this form
         if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(s.Text);
-            if (s.Color) l->setStyleSheet(colourStyle(argb(s.Color)));
+            if (s.Color) setLabelColour(l, argb(s.Color));
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             if (!s.Text.isEmpty()) b->setText(s.Text);
             b->setCheckable(s.StaysPressed || s.Pressed || b->isCheckable());
             b->setChecked(s.Pressed);
         } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
-            bar->setValue(std::clamp(int(s.Value), bar->minimum(), bar->maximum()));
+            setBarValue(bar, std::clamp(int(s.Value), bar->minimum(), bar->maximum()));
         } else if (auto* sb = qobject_cast<QScrollBar*>(w)) {
             if (sb->value() != int(s.Value)) {
                 if (s.EchoMark) sb->setSingleStep(0);  // marker first, then the value
@@ -316,11 +345,11 @@ void TFMain::updateBatteryGauge() {
     if (!battery_) return;
     const BatteryStatus b = battery_->read();
     if (!b.present) {
-        LBatt->setStyleSheet(colourStyle(QColor(0x00, 0xFF, 0xFF)));
+        setLabelColour(LBatt, QColor(0x00, 0xFF, 0xFF));
         LBatt->setText("n/a");
         return;
     }
-    LBatt->setStyleSheet(colourStyle(b.charging ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00)));
+    setLabelColour(LBatt, b.charging ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00));
     LBatt->setText(QString::number(b.percent) + "%");
     PBat->setValue(std::clamp(b.percent, PBat->minimum(), PBat->maximum()));
 }

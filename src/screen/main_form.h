@@ -3,10 +3,13 @@
 // uniformly to the window or screen, with touch and mouse coordinates mapped back onto the layout.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "screen/main_form_widgets.h"
 
@@ -142,12 +145,15 @@ class TFMain : public QWidget {
     template <class T>
     T* take(const char* name);
     QWidget* makeControl(const layout::Place& place);
+    // The form's control named `name`, or nullptr (a dialog's control); looked up once, then remembered.
+    QWidget* boundControl(const char* name);
     void rescale();
 
     QWidget* canvas_ = nullptr;
     QGraphicsView* view_ = nullptr;
     double scale_ = 1.0;
     Battery* battery_ = nullptr;
+    std::map<std::string, QPointer<QWidget>, std::less<>> bound_;
 };
 
 }  // namespace kv

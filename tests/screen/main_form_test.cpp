@@ -122,6 +122,57 @@ TEST(MainForm, ModelChangesReachTheirControls) {
     EXPECT_EQ(form.PBWiFi->value(), 10);
 }
 
+// Frames arrive 80 times a second: binding one must not re-style a label whose colour stays, nor paint a
+// bar on the spot (it paints with everything else in the next pass), and it still reaches a control that
+// took a placeholder's place.
+TEST(MainForm, BindingRestylesAndRepaintsOnlyWhatChanged) {
+    struct Counter : QObject {
+        QEvent::Type type;
+        int seen = 0;
+        explicit Counter(QEvent::Type t) : type(t) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == type) ++seen;
+            return false;
+        }
+    };
+    TFMain form;
+    form.show();
+    QCoreApplication::processEvents();
+    MainScreenModel model;
+    uint64_t seen = model.Revision;
+    model.LWiFi.setColor(colour::HotPink);
+    model.LWiFi.setText("50%");
+    model.PBWiFi.setValue(50);
+    form.applyModel(model, seen);
+    QCoreApplication::processEvents();
+
+    Counter restyles(QEvent::StyleChange), barPaints(QEvent::Paint);
+    form.LWiFi->installEventFilter(&restyles);
+    form.PBWiFi->installEventFilter(&barPaints);
+    model.LWiFi.setText("60%");
+    model.PBWiFi.setValue(100);
+    form.applyModel(model, seen);
+    EXPECT_EQ(form.LWiFi->text(), "60%");
+    EXPECT_EQ(restyles.seen, 0);
+    EXPECT_EQ(barPaints.seen, 0);
+    QCoreApplication::processEvents();
+    EXPECT_GE(barPaints.seen, 1);
+    EXPECT_EQ(form.PBWiFi->value(), 100);
+
+    model.LWiFi.setColor(colour::Lime);
+    form.applyModel(model, seen);
+    EXPECT_TRUE(form.LWiFi->styleSheet().contains("#ff00ff00", Qt::CaseInsensitive));
+
+    model.RNB.setVisible(true);
+    form.applyModel(model, seen);
+    auto* noiseBlanker = new QWidget;
+    ASSERT_TRUE(form.replaceControl("RNB", noiseBlanker));
+    ASSERT_TRUE(noiseBlanker->isVisibleTo(form.canvas()));
+    model.RNB.setVisible(false);
+    form.applyModel(model, seen);
+    EXPECT_FALSE(noiseBlanker->isVisibleTo(form.canvas()));
+}
+
 TEST(MainForm, LevelMeterPointer) {
     // Truncation toward zero: -1203 / 5 is -240.
     for (auto [marker, x] :
