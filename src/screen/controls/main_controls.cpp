@@ -271,7 +271,9 @@ bool MainControls::eventFilter(QObject* watched, QEvent* event) {
             if (watched == form_.B_Touch) touchLockDoubleTapped();
             break;
         case QEvent::Paint:
-            if (auto* bar = qobject_cast<QSlider*>(watched)) bar->setTracking(true);
+            for (QSlider* bar : {form_.TB_Att, form_.TB_Bright, form_.TBWFH, form_.TBWFL}) {
+                if (watched == bar) bar->setTracking(true);
+            }
             break;
         default:
             break;
