@@ -374,6 +374,11 @@ void TFMain::showAs(Display display) {
         view_->setBackgroundBrush(Qt::black);
         view_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                               QPainter::SmoothPixmapTransform);
+        // The view fills every exposed part with black before the canvas is drawn over it, so neither
+        // the viewport nor the canvas fills its background again: at 80 lines a second each of those
+        // fills covers the spectrum and waterfall once more.
+        view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        canvas_->setAttribute(Qt::WA_OpaquePaintEvent);
         view_->setGeometry(rect());
         view_->show();
     } else {
