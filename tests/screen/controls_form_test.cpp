@@ -132,6 +132,17 @@ TEST(ControlsForm, FingersWorkLikeTheMouse) {
     QTest::touchEvent(&r.form, screen).move(0, at(1.0 + 13 * std::numbers::pi / 180), &r.form);
     QTest::touchEvent(&r.form, screen).release(0, at(1.0), &r.form);
     EXPECT_EQ(r.take(), (std::vector<Bytes>{{0x02, 0x02}, {0x02, 0xFE}}));
+    // A finger tapping the spectrum, then dragging it 40 pixels to the left.
+    r.state.TouchAction = 4;
+    r.state.SpanStart = 70'000'000;
+    r.state.Resolution = 20;
+    r.state.TuningStep = 50'000;
+    r.state.SettingsWord = 1u << 31;
+    const auto onSpectrum = [&](int x) { return r.form.Panel2->mapTo(&r.form, QPoint(x, 100)); };
+    QTest::touchEvent(&r.form, screen).press(0, onSpectrum(512), &r.form);
+    QTest::touchEvent(&r.form, screen).move(0, onSpectrum(472), &r.form);
+    QTest::touchEvent(&r.form, screen).release(0, onSpectrum(472), &r.form);
+    EXPECT_EQ(r.take(), (std::vector<Bytes>{param(0, 70'100'000), {0x02, 0x0A}}));
 }
 
 TEST(ControlsForm, KnobMouseWheelAndDeviceStepsMoveTheGripDot) {
