@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "audio/playback_ring.h"
 #include "audio/wav_recorder.h"
+#include "dialogs/dialogs.h"
 #include "dialogs/message_dialog.h"
 #include "link/command_records.h"
 #include "platform/audio_out.h"
@@ -68,6 +69,8 @@ struct Program::Parts {
     std::unique_ptr<Refresher> refresher;
     std::unique_ptr<FrameDispatcher> dispatcher;
     PageTable pages;  // the settings dialogs enter themselves here
+    // The dialog forms over the main form.
+    std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
     std::unique_ptr<Startup> startup;
@@ -200,6 +203,16 @@ bool Program::start() {
     };
     p.dispatcher = std::make_unique<FrameDispatcher>(p.state, p.model, frameHooks, reportHooks);
 
+    // The dialog forms stand over the main form; the settings pages enter the page table.
+    FormContext dialogContext;
+    dialogContext.mainForm = p.form.get();
+    dialogContext.link.append = [this](const std::vector<uint8_t>& record, LimitPolicy policy) {
+        return p_->startup->send(record, policy);
+    };
+    dialogContext.link.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    dialogContext.state = &p.state;
+    p.dialogs = createDialogs(dialogContext, p.pages);
+
     // Page, selection and identification reports.
     PageReportHooks pageHooks;
     pageHooks.setMainControlsEnabled = [this](bool enabled) {
@@ -214,6 +227,9 @@ bool Program::start() {
         if (p_->controls) p_->controls->fieldFocus(tag, focused);
     };
     pageHooks.setSyncSidebandVisible = [this](bool visible) { p_->form->LSYNCSB->setVisible(visible); };
+    pageHooks.setAntennaDialFills = [this](uint32_t pitch, uint32_t pitch1) {
+        p_->dialogs->F_KRO->setDialFills(pitch, pitch1);
+    };
     pageHooks.setDeviceLine = [this](const QString& text) { p_->form->LWLANDevice->setText(text); };
     pageHooks.turnKnob = [this](double radians) {
         if (p_->controls) p_->controls->deviceTurn(radians);
