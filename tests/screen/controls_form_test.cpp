@@ -119,7 +119,8 @@ TEST(ControlsForm, FieldTouchesSelectOnceAndDoubleTapsAct) {
 TEST(ControlsForm, FingersWorkLikeTheMouse) {
     Rig r;
     r.show();
-    QPointingDevice* screen = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* screen = device.get();
     // A finger on a value field (Qt turns the touch into a press).
     QTest::touchEvent(&r.form, screen).press(0, r.form.EDemod->geometry().center(), &r.form);
     QTest::touchEvent(&r.form, screen).release(0, r.form.EDemod->geometry().center(), &r.form);
