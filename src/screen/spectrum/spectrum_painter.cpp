@@ -60,35 +60,57 @@ void ensureImage(QImage& image, QImage::Format format) {
         image = QImage(kW, kH, format);
 }
 
-// Direct pixel access to a 1026 x 322 RGB32 image (detached once, not on every row).
+}  // namespace
+
+// The part of the panel a paint draws: in each pixel column the rows from lo to hi (inclusive); every
+// pixel in it is composed from scratch, every pixel outside it is left as it is.
+struct PanelSpans {
+    std::array<int16_t, kW> lo{}, hi{};
+    bool rows = false;  // the same rows in every column (drawn row by row)
+    void setRows(int first, int last) {
+        lo.fill(int16_t(std::clamp(first, 0, kH)));
+        hi.fill(int16_t(std::clamp(last, -1, kH - 1)));
+        rows = true;
+    }
+};
+
+namespace {
+
+// Direct pixel access to a 1026 x 322 RGB32 image (detached once, not on every row), limited to spans.
 struct Canvas {
-    Canvas(QImage& image, int firstRow)
+    Canvas(QImage& image, const PanelSpans& s)
         : bits(reinterpret_cast<uint32_t*>(image.bits())),
           stride(int(image.bytesPerLine() / 4)),
-          top(std::clamp(firstRow, 0, kH)) {}
+          lo(s.lo),
+          hi(s.hi) {}
     uint32_t* bits;
     int stride;
-    int top;  // rows above this one are left as they are
+    const std::array<int16_t, kW>& lo;
+    const std::array<int16_t, kW>& hi;
     uint32_t* row(int y) { return bits + ptrdiff_t(y) * stride; }
+    bool in(int px, int y) const { return y >= lo[size_t(px)] && y <= hi[size_t(px)]; }
     void vline(int px, int y0, int y1, const Blender& b) {
         if (px < 0 || px >= kW) return;
-        y0 = std::max(y0, top);
-        y1 = std::min(y1, kH - 1);
+        y0 = std::max<int>(y0, lo[size_t(px)]);
+        y1 = std::min<int>(y1, hi[size_t(px)]);
         for (int y = y0; y <= y1; ++y) {
             uint32_t* p = row(y) + px;
             *p = b(*p);
         }
     }
     void hline(int y, int x0, int x1, uint32_t colour) {
-        if (y < top || y >= kH) return;
+        if (y < 0 || y >= kH) return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, kW - 1);
-        if (x0 <= x1) std::fill(row(y) + x0, row(y) + x1 + 1, colour);
+        uint32_t* r = row(y);
+        for (int px = x0; px <= x1; ++px)
+            if (in(px, y)) r[px] = colour;
     }
     void frame() {
         hline(0, 0, kW - 1, kFrame);
         hline(kH - 1, 0, kW - 1, kFrame);
-        for (int y = top; y < kH; ++y) row(y)[0] = row(y)[kW - 1] = kFrame;
+        for (int px : {0, kW - 1})
+            for (int y = lo[size_t(px)]; y <= hi[size_t(px)]; ++y) row(y)[px] = kFrame;
     }
 };
 
@@ -110,17 +132,19 @@ void paintOutline(Canvas& c, const SpectrumRenderer::Outline& outline, const TRe
         const bool filled = (col.path == OutlineColumn::Outside ? outsideAlpha : insideAlpha) != 0;
         const uint32_t stroke = col.path == OutlineColumn::Outside ? kOutside : kInside;
         uint32_t* p = base + px;
+        const int lo = c.lo[size_t(px)], hi = c.hi[size_t(px)];
         // Fill: heights 1 .. strokeBottom - 1, that is rows 321 - strokeBottom .. 319.
         if (filled && col.strokeBottom >= 2) {
             const auto& f = fill[col.path];
-            for (int y = std::max(c.top, kBaseRow + 1 - col.strokeBottom); y < kBaseRow; ++y)
+            const int end = std::min(kBaseRow - 1, hi);
+            for (int y = std::max(lo, kBaseRow + 1 - col.strokeBottom); y <= end; ++y)
                 p[y * stride] = f[size_t(y)];
         }
         // Stroke: heights strokeBottom .. top, and the base line.
-        const int y0 = std::max(c.top, kBaseRow - col.top);
-        const int y1 = std::min(kBaseRow, kBaseRow - col.strokeBottom);
+        const int y0 = std::max(lo, kBaseRow - col.top);
+        const int y1 = std::min({kBaseRow, kBaseRow - col.strokeBottom, hi});
         for (int y = y0; y <= y1; ++y) p[y * stride] = stroke;
-        if (c.top <= kBaseRow) p[kBaseRow * stride] = stroke;
+        if (c.in(px, kBaseRow)) p[kBaseRow * stride] = stroke;
     }
 }
 
@@ -135,10 +159,10 @@ void paintGrid(Canvas& c, const SpectrumGrid& grid, int alpha) {
     }
     // Horizontal lines from x 1.5 to 1024.5; a crossing is part of one path and blends once.
     for (int i = 1; i <= SpectrumGrid::kHorizontalLines; ++i) {
-        if (40 * i + 1 < c.top) continue;
-        uint32_t* r = c.row(40 * i + 1);
+        const int y = 40 * i + 1;
+        uint32_t* r = c.row(y);
         for (int px = 1; px <= 1024; ++px)
-            if (!onVertical[size_t(px)]) r[px] = b(r[px]);
+            if (!onVertical[size_t(px)] && c.in(px, y)) r[px] = b(r[px]);
     }
 }
 
@@ -160,12 +184,17 @@ uint32_t blendPixel(uint32_t colour, uint32_t dst, int alpha) {
 
 namespace {
 
-// Paints rows firstRow .. 321 of the spectrum panel; the rows above are left alone.
-void paintSpectrumRows(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
-                       const TReceiverState& s, int firstRow) {
-    Canvas c(image, firstRow);
+// Paints the spans of the spectrum panel; everything else is left alone.
+void paintSpectrumSpans(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+                        const TReceiverState& s, const PanelSpans& spans) {
+    Canvas c(image, spans);
     const auto& bg = backgroundRows();
-    for (int y = c.top; y < kH; ++y) std::fill_n(c.row(y), kW, bg[size_t(y)]);
+    if (spans.rows) {
+        for (int y = spans.lo[0]; y <= spans.hi[0]; ++y) std::fill_n(c.row(y), kW, bg[size_t(y)]);
+    } else {
+        for (int px = 0; px < kW; ++px)
+            for (int y = c.lo[size_t(px)]; y <= c.hi[size_t(px)]; ++y) c.row(y)[px] = bg[size_t(y)];
+    }
     c.frame();
 
     if (renderer.hasOutline()) paintOutline(c, renderer.outline(), s);
@@ -191,9 +220,12 @@ void paintSpectrumRows(QImage& image, const SpectrumRenderer& renderer, const Sp
                 const float first = std::clamp(std::ceil(lo - 0.5f), 0.0f, float(kW));
                 const float end = std::clamp(std::ceil(hi - 0.5f), 0.0f, float(kW));
                 const Blender notch(kNotch, opacityAlpha(s.OutsideOpacity));
-                for (int y = c.top; y < kBaseRow; ++y) {
-                    uint32_t* r = c.row(y);
-                    for (int px = int(first); px < int(end); ++px) r[px] = notch(r[px]);
+                for (int px = int(first); px < int(end); ++px) {
+                    const int last = std::min<int>(kBaseRow - 1, c.hi[size_t(px)]);
+                    for (int y = c.lo[size_t(px)]; y <= last; ++y) {
+                        uint32_t* p = c.row(y) + px;
+                        *p = notch(*p);
+                    }
                 }
             }
         }
@@ -204,14 +236,24 @@ void paintSpectrumRows(QImage& image, const SpectrumRenderer& renderer, const Sp
     if (s.AgcLimit != 0 && s.AgcLine >= 0 && s.AgcLine < 320) c.hline(kBaseRow - s.AgcLine, 1, 1024, kAgc);
 }
 
-// Topmost row that the outline or a level line occupies; kH when there is none.
-int dynamicTopRow(const SpectrumRenderer& renderer, const TReceiverState& s) {
-    int top = kH;
-    for (const OutlineColumn& col : renderer.outline())
-        if (col.path != OutlineColumn::None) top = std::min(top, std::max(0, kBaseRow - col.top));
-    if (s.ThresholdLine > 0 && s.ThresholdLine < 320) top = std::min(top, kBaseRow - s.ThresholdLine);
-    if (s.AgcLimit != 0 && s.AgcLine >= 0 && s.AgcLine < 320) top = std::min(top, kBaseRow - s.AgcLine);
-    return top;
+// Pixel row of a level line, or -1 when it is not drawn.
+int thresholdRow(const TReceiverState& s) {
+    return s.ThresholdLine > 0 && s.ThresholdLine < 320 ? kBaseRow - s.ThresholdLine : -1;
+}
+int agcRow(const TReceiverState& s) {
+    return s.AgcLimit != 0 && s.AgcLine >= 0 && s.AgcLine < 320 ? kBaseRow - s.AgcLine : -1;
+}
+
+// First row a column's outline touches (its top), kH when it has none.
+int outlineTopRow(const OutlineColumn& col) {
+    return col.path == OutlineColumn::None ? kH : std::clamp(kBaseRow - col.top, 0, kBaseRow);
+}
+
+void paintRows(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+               const TReceiverState& s, int first, int last) {
+    PanelSpans spans;
+    spans.setRows(first, last);
+    paintSpectrumSpans(image, renderer, grid, s, spans);
 }
 
 }  // namespace
@@ -219,8 +261,11 @@ int dynamicTopRow(const SpectrumRenderer& renderer, const TReceiverState& s) {
 void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                         const TReceiverState& s) {
     ensureImage(image, QImage::Format_RGB32);
-    paintSpectrumRows(image, renderer, grid, s, 0);
+    paintRows(image, renderer, grid, s, 0, kH - 1);
 }
+
+SpectrumPanelPainter::SpectrumPanelPainter() : spans_(std::make_unique<PanelSpans>()) {}
+SpectrumPanelPainter::~SpectrumPanelPainter() = default;
 
 SpectrumPanelPainter::Layout SpectrumPanelPainter::layoutOf(const SpectrumGrid& grid,
                                                             const TReceiverState& s) {
@@ -244,23 +289,62 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
                                  const TReceiverState& s) {
     ensureImage(image, QImage::Format_RGB32);
     const Layout layout = layoutOf(grid, s);
-    const int dynamicTop = dynamicTopRow(renderer, s);
-    // Above both the old and the new outline and level lines the picture is what it was, as long as the
-    // grid, the edges, the notch and the opacities are unchanged and nobody else wrote to the image.
-    int first = 0;
-    if (valid_ && layout == layout_ && image.cacheKey() == imageKey_)
-        first = std::min(previousTop_, dynamicTop);
-    paintSpectrumRows(image, renderer, grid, s, first);
+    static const SpectrumRenderer::Outline kNoOutline{};
+    const SpectrumRenderer::Outline& outline = renderer.hasOutline() ? renderer.outline() : kNoOutline;
+    const int threshold = thresholdRow(s), agc = agcRow(s);
+    if (!valid_ || !(layout == layout_) || image.cacheKey() != imageKey_) {
+        paintRows(image, renderer, grid, s, 0, kH - 1);
+        lastFirstRow_ = 0;
+        lastEndRow_ = kH;
+    } else {
+        // With the grid, the edges, the notch and the opacities unchanged, a pixel changes only where a
+        // column's outline moved: from the higher of its old and new tops down to the lower of its old and
+        // new stroke ends (below both, both have the same fill; the base line stays). A level line that
+        // moved takes its old and its new row with it.
+        PanelSpans& spans = *spans_;
+        spans.rows = false;
+        int first = kH, end = 0;
+        for (size_t px = 0; px < size_t(kW); ++px) {
+            const OutlineColumn& was = previous_[px];
+            const OutlineColumn& now = outline[px];
+            const int lo = std::min(outlineTopRow(was), outlineTopRow(now));
+            int hi = kBaseRow;
+            if (was.path == now.path)
+                hi = std::min(kBaseRow, std::max(kBaseRow - was.strokeBottom, kBaseRow - now.strokeBottom));
+            if (was.path == OutlineColumn::None && now.path == OutlineColumn::None) hi = -1;
+            spans.lo[px] = int16_t(lo);
+            spans.hi[px] = int16_t(std::max(hi, lo - 1));
+            if (spans.hi[px] >= lo) {
+                first = std::min(first, lo);
+                end = std::max(end, int(spans.hi[px]) + 1);
+            }
+        }
+        paintSpectrumSpans(image, renderer, grid, s, spans);
+        for (const auto& [before, after] : {std::pair{previousThreshold_, threshold}, {previousAgc_, agc}}) {
+            if (before == after) continue;
+            for (int row : {before, after}) {
+                if (row < 0) continue;
+                paintRows(image, renderer, grid, s, row, row);
+                first = std::min(first, row);
+                end = std::max(end, row + 1);
+            }
+        }
+        lastFirstRow_ = first;
+        lastEndRow_ = std::max(first, end);
+    }
+    previous_ = outline;
+    previousThreshold_ = threshold;
+    previousAgc_ = agc;
     layout_ = layout;
     valid_ = true;
-    previousTop_ = dynamicTop;
     imageKey_ = image.cacheKey();
-    lastFirstRow_ = first;
 }
 
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring) {
     ensureImage(image, QImage::Format_RGB32);
-    Canvas c(image, 0);
+    PanelSpans all;
+    all.setRows(0, kH - 1);
+    Canvas c(image, all);
     // Every pixel is written once: the frame, then each row of the waterfall between its two frame pixels.
     c.hline(0, 0, kW - 1, kFrame);
     c.hline(kH - 1, 0, kW - 1, kFrame);

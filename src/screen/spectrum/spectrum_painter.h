@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "screen/spectrum/spectrum_grid.h"
@@ -36,16 +37,25 @@ uint32_t blendPixel(uint32_t colour, uint32_t dst, int alpha);
 // threshold and AGC lines. `image` is made 1026 x 322 RGB32 if it is not.
 void paintSpectrumPanel(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                         const TReceiverState& state);
-// Repaints a spectrum panel image in place. Between two paints only the rows from the highest point of
-// the old or the new outline and level lines down change, unless the grid, the passband and notch edges,
-// the notch or the opacities moved: then, and on the first paint, every row is drawn. The picture is the
+struct PanelSpans;
+
+// Repaints a spectrum panel image in place. Between two paints only the pixels where a column's outline
+// moved and the rows of level lines that moved change, unless the grid, the passband and notch edges, the
+// notch or the opacities moved: then, and on the first paint, every row is drawn. The picture is the
 // same as paintSpectrumPanel() gives.
 class SpectrumPanelPainter {
   public:
+    SpectrumPanelPainter();
+    ~SpectrumPanelPainter();
+    SpectrumPanelPainter(const SpectrumPanelPainter&) = delete;
+    SpectrumPanelPainter& operator=(const SpectrumPanelPainter&) = delete;
+
     void paint(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                const TReceiverState& state);
-    // First pixel row the last paint drew.
+    // The pixel rows the last paint may have changed: from lastFirstRow() up to, not including,
+    // lastEndRow() (equal when nothing changed).
     int lastFirstRow() const { return lastFirstRow_; }
+    int lastEndRow() const { return lastEndRow_; }
 
   private:
     struct Layout {
@@ -63,9 +73,11 @@ class SpectrumPanelPainter {
 
     Layout layout_{};
     bool valid_ = false;
-    int previousTop_ = 0;
+    SpectrumRenderer::Outline previous_{};
+    int previousThreshold_ = -1, previousAgc_ = -1;
+    std::unique_ptr<PanelSpans> spans_;
     qint64 imageKey_ = 0;
-    int lastFirstRow_ = 0;
+    int lastFirstRow_ = 0, lastEndRow_ = 0;
 };
 
 // Draws the waterfall panel: black, the yellow frame and the 320 rows of the waterfall at (1, 1).

@@ -30,7 +30,7 @@ void SpectrumPanel::refresh() {
     painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
     fresh_ = true;
     const int first = painter_.lastFirstRow();
-    update(QRect(0, first, kPanelWidth, kPanelHeight - first));
+    update(QRect(0, first, kPanelWidth, painter_.lastEndRow() - first));
 }
 
 void SpectrumPanel::paintEvent(QPaintEvent* event) {
