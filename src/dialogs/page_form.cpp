@@ -29,12 +29,13 @@ QFont pixelFont(int px) {
 }  // namespace
 
 QString editStyleSheet(const QString& style) {
+    // Style 1 is the look of a selected main-screen field, style 2 the DAB channel field's plain look.
     if (style == style::Edit1Style1)
         return QStringLiteral(
-            "QLineEdit { background: #1E1E1E; color: #FFFFFF; border: 1px solid #808080; }");
+            "QLineEdit { background: #FFFF00; color: #000000; border: 3px solid #0000FF; }");
     if (style == style::Edit1Style2)
         return QStringLiteral(
-            "QLineEdit { background: #FFFF00; color: #000000; border: 3px solid #0000FF; }");
+            "QLineEdit { background: #FFFFFF; color: #000000; border: 1px solid #808080; }");
     if (style == style::Edit1Style3)
         return QStringLiteral(
             "QLineEdit { background: #FFFFFF; color: #000000; border: 1px solid #808080; }");
