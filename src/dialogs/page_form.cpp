@@ -115,10 +115,10 @@ QString PageForm::rowStyle(int tag) const {
     return edit ? edit->property(kStyleProperty).toString() : QString();
 }
 
-void PageForm::addRowColumn(const std::vector<RowSpec>& rows, QPoint origin, int labelWidth, int editWidth,
+void PageForm::addRowColumn(const std::vector<RowEntry>& rows, QPoint origin, int labelWidth, int editWidth,
                             int pitch, int rowHeight) {
     int y = origin.y();
-    for (const RowSpec& r : rows) {
+    for (const RowEntry& r : rows) {
         addRow(r.tag, QString::fromUtf8(r.label), QString::fromUtf8(r.placeholder),
                QRect(origin.x(), y, labelWidth, rowHeight),
                QRect(origin.x() + labelWidth, y, editWidth, rowHeight));

@@ -76,13 +76,13 @@ class PageForm : public QWidget, public PageDialog {
     QPoint placeOnMainForm() const;
 
   protected:
-    struct RowSpec {
+    struct RowEntry {
         int tag;
         const char* label;
         const char* placeholder;
     };
     // A column of rows: labels from `origin`, `labelWidth` wide, then edits `editWidth` wide, `pitch` apart.
-    void addRowColumn(const std::vector<RowSpec>& rows, QPoint origin, int labelWidth, int editWidth,
+    void addRowColumn(const std::vector<RowEntry>& rows, QPoint origin, int labelWidth, int editWidth,
                       int pitch, int rowHeight = 56);
     QLineEdit* addRow(int tag, const QString& label, const QString& placeholder, QRect labelRect,
                       QRect editRect, const QString& editName = {});
