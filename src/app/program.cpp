@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -320,7 +321,30 @@ void Program::wireForm() {
     };
     controls.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
     controls.displayEvent = [this] { p_->startup->setDisplayEvent(); };
+    controls.memoryDialogVisible = [this] {
+        return p_->dialogs->F_Memory && p_->dialogs->F_Memory->isVisible();
+    };
+    controls.openLoopAntenna = [this] {
+        if (p_->dialogs->F_KRO) p_->dialogs->F_KRO->show();
+    };
+    controls.closePageDialogs = [this] {
+        for (int page : {page::Setup, page::System, page::Undo, page::Microphone, page::Memory, page::WiFi,
+                         page::Recorder}) {
+            if (auto* form = dynamic_cast<QWidget*>(p_->pages.at(page)); form && form->isVisible())
+                form->close();
+        }
+    };
+    controls.setDabListEnabled = [this](bool enabled) {
+        TF_DAB* dab = p_->dialogs->F_DAB;
+        if (dab && dab->isVisible() && dab->LV_Prog) dab->LV_Prog->setEnabled(enabled);
+    };
     p.controls = std::make_unique<MainControls>(f, p.state, p.model, std::move(controls));
+    // The dialogs that pass their wheel on to the tuning knob.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{
+             p.dialogs->F_Setup, p.dialogs->F_System, p.dialogs->F_Mike, p.dialogs->F_Memory,
+             p.dialogs->F_Undo, p.dialogs->F_DAB, p.dialogs->F_Recorder}) {
+        if (dialog) p.controls->forwardWheel(dialog);
+    }
 }
 
 void Program::handleFrame(const uint8_t* body, uint16_t tag, uint16_t length) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "dialogs/kro_dialog.h"
 #include "screen/main_form.h"
 
 namespace kv {
@@ -63,6 +65,13 @@ TEST(ControlsSimulated, KnobTurnChangesTheShownFrequency) {
     }
     // Clockwise tunes up.
     QTRY_VERIFY_WITH_TIMEOUT(shown() > before, 10000);
+
+    // The loop-antenna key opens its dialog, without waiting on it.
+    auto* kro = form->findChild<TF_KRO*>();
+    ASSERT_NE(kro, nullptr);
+    EXPECT_FALSE(kro->isVisible());
+    QTest::mouseClick(form->B_KRO, Qt::LeftButton);
+    EXPECT_TRUE(kro->isVisible());
     program.stop();
 }
 

@@ -44,6 +44,8 @@ class MainControls : public QObject {
 
     // The wheel of the main form, and of every dialog that forwards its wheel events here.
     void wheel(int delta);
+    // Wheel events over `dialog` (one that passes its wheel on) turn the knob too.
+    void forwardWheel(QObject* dialog) { dialog->installEventFilter(this); }
     // The device's knob step report turned the knob by `radians`.
     void deviceTurn(double radians);
     // The focus reached the value field `tag` (a touch, or the device's selection); `focused` false: it
