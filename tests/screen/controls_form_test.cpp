@@ -165,7 +165,10 @@ TEST(ControlsForm, KnobMouseWheelAndDeviceStepsMoveTheGripDot) {
     EXPECT_EQ(r.take(), (std::vector<Bytes>{{0x02, 0x02}, {0x02, 0xFE}}));
     EXPECT_EQ(r.form.TB_Bright->value(), bright);
     r.controls->wheel(120);  // a dialog forwarding its wheel
-    EXPECT_EQ(r.take().size(), 1u);
+    QWidget dialog;
+    r.controls->forwardWheel(&dialog);
+    wheelOn(&dialog, -120);
+    EXPECT_EQ(r.take(), (std::vector<Bytes>{{0x02, 0x02}, {0x02, 0xFE}}));
 
     const QRect before = r.form.S_Pitch->geometry();
     r.controls->deviceTurn(std::numbers::pi / 2);
