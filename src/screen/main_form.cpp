@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -101,6 +102,21 @@ class ScaledView : public QGraphicsView {
     void resizeEvent(QResizeEvent* event) override {
         QGraphicsView::resizeEvent(event);
         fitInView(sceneRect(), Qt::KeepAspectRatio);
+    }
+    // Black under everything, filled in bands of whole pixel rows: the raster engine hands a fill taller
+    // than about a hundred rows to its thread pool, and at 80 lines a second the hand-over costs more
+    // than the fill itself.
+    void drawBackground(QPainter* painter, const QRectF& rect) override {
+        constexpr int kBandRows = 64;
+        const QRect device = painter->transform().mapRect(rect).toAlignedRect();
+        painter->save();
+        painter->resetTransform();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        for (int y = device.top(); y <= device.bottom(); y += kBandRows) {
+            const int rows = std::min(kBandRows, device.bottom() + 1 - y);
+            painter->fillRect(QRect(device.left(), y, device.width(), rows), Qt::black);
+        }
+        painter->restore();
     }
 };
 

@@ -36,7 +36,9 @@ void SpectrumPanel::refresh() {
 void SpectrumPanel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     if (fresh_) {
-        const QRect r = event->rect() & rect();
+        // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it
+        // draws; the paint is clipped to the asked region all the same.
+        const QRect r = event->rect().adjusted(0, -2, 0, 2) & rect();
         p.drawImage(r.topLeft(), image_, r);
     } else {
         // Exposed, or the state moved without a new line: paint from the state and copy it all.
