@@ -78,6 +78,20 @@ void BM_LineAndBothPanels(benchmark::State& st) {
 }
 BENCHMARK(BM_LineAndBothPanels)->Unit(benchmark::kMicrosecond);
 
+// The spectrum panel alone, repainted in place line after line (the 80-lines-a-second case).
+void BM_LineAndSpectrumInPlace(benchmark::State& st) {
+    Scene s;
+    int64_t rows = 0;
+    for (auto _ : st) {
+        s.model.RenderSpectrumLine(s.line());
+        s.painter.paint(s.spectrum, s.model.renderer(), s.model.grid(), s.state);
+        rows += s.painter.lastEndRow() - s.painter.lastFirstRow();
+        benchmark::DoNotOptimize(s.spectrum.constBits());
+    }
+    st.counters["rows_copied"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LineAndSpectrumInPlace)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderLine(benchmark::State& st) {
     Scene s;
     for (auto _ : st) benchmark::DoNotOptimize(s.model.RenderSpectrumLine(s.line()));
