@@ -251,6 +251,9 @@ bool Program::start() {
     return true;
 }
 
+const TReceiverState& Program::state() const { return p_->state; }
+const MainScreenModel& Program::model() const { return p_->model; }
+
 void Program::stop() {
     if (!p_ || !p_->startup) return;
     p_->startup->stop();

@@ -12,6 +12,9 @@
 
 namespace kv {
 
+struct MainScreenModel;
+struct TReceiverState;
+
 class Program : public QObject {
     Q_OBJECT
   public:
@@ -23,6 +26,10 @@ class Program : public QObject {
     bool start();
     // The stop sequence; called once the main form has closed, before the application goes.
     void stop();
+
+    // What the device has reported and what the screen shows of it (read-only, for end-to-end checks).
+    const TReceiverState& state() const;
+    const MainScreenModel& model() const;
 
   private:
     struct Parts;
