@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -13,9 +14,11 @@
 #include "app/startup.h"
 #include "audio/playback_ring.h"
 #include "audio/wav_recorder.h"
+#include "dialogs/dialog_bind.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/message_dialog.h"
 #include "link/command_records.h"
+#include "maintenance/update_form.h"
 #include "platform/audio_out.h"
 #include "platform/backlight.h"
 #include "platform/battery.h"
@@ -56,6 +59,8 @@ struct Program::Parts {
 
     std::unique_ptr<TFMain> form;
     std::unique_ptr<TF_Message> message;
+    QPointer<TF_Update> update;  // hidden until the Setup dialog opens it; the main form owns it
+    uint64_t dialogModelSeen = 0;
 
     std::unique_ptr<sim::Simulator> simulator;
     std::unique_ptr<DriveMap> drives;
@@ -123,6 +128,11 @@ bool Program::start() {
 
     p.form = std::make_unique<TFMain>();
     p.message = std::make_unique<TF_Message>(p.form.get());
+    // The update form exists before the threads start: the receive thread asks whether it is visible.
+    p.update = new TF_Update(p.form.get());
+    p.update->setVisibilityListener([this](bool visible) {
+        if (p_->startup) p_->startup->setUpdateDialogVisible(visible);
+    });
     p.spectrum = std::make_unique<SpectrumModel>(p.state);
 
     // Start-up's parts call back into the objects below; they exist before start-up runs.
@@ -199,6 +209,21 @@ bool Program::start() {
     };
     reportHooks.setBacklight = [this](uint8_t percent) { p_->backlight->setPercent(percent); };
     reportHooks.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    reportHooks.dabPicture = [this](const QByteArray& picture) {
+        if (p_->dialogs && p_->dialogs->F_DAB) showDabPicture(*p_->dialogs->F_DAB, picture);
+    };
+    reportHooks.showAntennaPosition = [this] {
+        if (p_->dialogs && p_->dialogs->F_KRO)
+            p_->dialogs->F_KRO->showAntennaPosition(p_->model.AntennaPosition);
+    };
+    reportHooks.kroHost = [this](const QString& host) {
+        // With a receiver on loopback (the simulated one, a test rig) the antenna stays on loopback
+        // whatever address is reported.
+        const auto loopback = [](const QString& h) { return h.startsWith(QLatin1String("127.")); };
+        const bool loopbackRig = options_.simulate || loopback(QString::fromStdString(options_.kro.host));
+        if (host.isEmpty() || (loopbackRig && !loopback(host))) return;
+        p_->antenna->setTarget(host.toStdString(), options_.kro.port);
+    };
     reportHooks.kroRelay = [this](uint8_t x) {
         return p_->pageReports && p_->pageReports->sendAntennaRelay(x);
     };
@@ -235,6 +260,7 @@ bool Program::start() {
     pageHooks.turnKnob = [this](double radians) {
         if (p_->controls) p_->controls->deviceTurn(radians);
     };
+    pageHooks.updateDialogVisible = [this] { return p_->update && p_->update->isVisible(); };
     pageHooks.mapPath = [this](std::string_view dosPath) { return p_->drives->map(dosPath); };
     pageHooks.sendToAntenna = [this](const uint8_t* data, size_t size) {
         return p_->antenna->send(data, size);
@@ -360,7 +386,13 @@ void Program::refreshFields() {
     applyModel();
 }
 
-void Program::applyModel() { p_->form->applyModel(p_->model, p_->modelSeen); }
+void Program::applyModel() {
+    p_->form->applyModel(p_->model, p_->modelSeen);
+    if (p_->dialogs) {
+        applyDialogModel(p_->model, p_->dialogModelSeen,
+                         {p_->dialogs->F_KRO, p_->dialogs->F_DAB, p_->update});
+    }
+}
 
 void Program::keyClicked(int tag) {
     const auto result = p_->startup->send(cmd::buttonRecord(uint16_t(tag)), LimitPolicy::Refuse);
