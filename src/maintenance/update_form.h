@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <functional>
 
+#include "dialogs/kro_dialog.h"  // Disc, the lamp circle
+
 class QLabel;
 
 namespace kv {
-
-class Disc;
 
 class TF_Update : public QWidget {
     Q_OBJECT
