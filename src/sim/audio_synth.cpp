@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/fast_sine.h"
 #include "sim/programme.h"
 
 namespace kv::sim {
@@ -171,7 +172,7 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
             double a = h.amp * agc * (h.st->emission == Emission::Cw ? carrierGain : 1.0);
             if (h.carrierHz > 0 && (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t))) {
                 double beat =
-                    0.4 * carrierGain * window.gain(h.carrierHz) * std::sin(kTwoPi * h.carrierHz * t);
+                    0.4 * carrierGain * window.gain(h.carrierHz) * sinTurns(h.carrierHz * t);
                 p.left += beat;
                 p.right += beat;
             }

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "sim/fast_sine.h"
+
 namespace kv::sim {
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 uint32_t hash(uint32_t a, uint32_t b) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u + (a << 6) + (a >> 2));
@@ -27,7 +28,7 @@ struct Adder {
         double audio = f + shift;
         if (audio < 0) return;  // on the other side of the receiver's carrier: outside the sideband
         double g = window.gain(audio);
-        if (g > 0) sum += g * a * std::sin(kTwoPi * audio * t);
+        if (g > 0) sum += g * a * sinTurns(audio * t);
     }
 };
 
