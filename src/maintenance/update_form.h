@@ -19,8 +19,8 @@ class TF_Update : public QWidget {
 
     static constexpr int kWidth = 776, kHeight = 756;
 
-    // Called with true when the form is shown and false when it is hidden (also before the first show
-    // nothing is called: the form starts hidden).
+    // Called with true when the form is shown and false when it is hidden. The form starts hidden and
+    // nothing is called until it is first shown.
     void setVisibilityListener(std::function<void(bool visible)> listener);
 
     // The link lamp reads green ("WiFi ready!"): an update may start.
