@@ -82,7 +82,7 @@ double programmeEnvelope(const Station& s, double t) {
             bool pause = hash(s.seed, syllable / 6) % 4 == 0 || hash(s.seed, syllable) % 5 == 0;
             if (pause) return 0.05;
             double x = std::fmod(t, 0.22) / 0.22;
-            return 0.9 * std::sin(M_PI * x);
+            return 0.9 * sinTurns(0.5 * x);  // half a turn over the syllable
         }
         case Programme::Morse:
             return morseKeyDown(s.seed, t) ? 1.0 : 0.0;
@@ -127,7 +127,7 @@ StereoSample programmeSample(const Station& s, double t, double shiftHz, const A
             double env = programmeEnvelope(s, t);
             if (env < 0.06) return {};
             auto syllable = uint32_t(t / 0.22);
-            double f0 = 105.0 + double(s.seed % 90) + 15.0 * std::sin(t * 2.3);
+            double f0 = 105.0 + double(s.seed % 90) + 15.0 * sinTurns(t * (2.3 / 6.283185307179586));
             double formant = 500.0 + double(hash(s.seed, syllable) % 1400);
             for (int h = 1; h <= 12; ++h) {
                 double f = f0 * h;
