@@ -67,7 +67,7 @@ TEST(Backlight, BrokenOrMissingDeviceFailsQuietly) {
     EXPECT_FALSE(NullBacklight().setPercent(50));
 }
 
-TEST(Backlight, ChoosesDeviceBySpec) {
+TEST(Backlight, ChoosesDeviceByOption) {
     TempDir tmp;
     const fs::path cls = tmp.path() / "class";
     writeFile(cls / "b_second" / "max_brightness", "10\n");
