@@ -26,9 +26,7 @@ bool anySoundCard() {
 }
 }  // namespace
 
-AlsaAudioOut::AlsaAudioOut(std::string pcmName) : name_(std::move(pcmName)) {
-    queue_.resize(kInitialCapacity);
-}
+AlsaAudioOut::AlsaAudioOut(std::string pcmName) : name_(std::move(pcmName)), queue_(kInitialCapacity) {}
 
 AlsaAudioOut::~AlsaAudioOut() {
     close();
@@ -130,7 +128,7 @@ AudioOpenResult AlsaAudioOut::open(AudioNotify notify) {
     pcm_ = pcm;
     notify_ = std::move(notify);
     done_.reserve(kInitialCapacity);
-    head_ = count_ = 0;
+    queue_.clear();
     stop_ = false;
     paused_ = false;
     resetRequested_ = false;
@@ -145,29 +143,11 @@ AudioOpenResult AlsaAudioOut::open(AudioNotify notify) {
     return AudioOpenResult::NoError;
 }
 
-void AlsaAudioOut::push(const Item& item) {
-    if (count_ == queue_.size()) {
-        std::vector<Item> bigger(queue_.size() * 2);
-        for (size_t i = 0; i < count_; ++i) bigger[i] = queue_[(head_ + i) % queue_.size()];
-        queue_.swap(bigger);
-        head_ = 0;
-    }
-    queue_[(head_ + count_) % queue_.size()] = item;
-    ++count_;
-}
-
-AlsaAudioOut::Item AlsaAudioOut::pop() {
-    Item item = queue_[head_];
-    head_ = (head_ + 1) % queue_.size();
-    --count_;
-    return item;
-}
-
 void AlsaAudioOut::write(int buffer, const uint8_t* data, size_t bytes) {
     if (!open_) return;
     {
         std::lock_guard lock(mutex_);
-        push(Item{buffer, data, bytes});
+        queue_.push(Item{buffer, data, bytes});
     }
     wake_.notify_one();
 }
@@ -247,14 +227,14 @@ void AlsaAudioOut::run() {
     bool devicePaused = false;
     for (;;) {
         wake_.wait(lock, [&] {
-            return stop_ || resetRequested_ || paused_ != devicePaused || (!paused_ && count_ > 0);
+            return stop_ || resetRequested_ || paused_ != devicePaused || (!paused_ && !queue_.empty());
         });
         if (stop_ || resetRequested_) {
             resetRequested_ = false;
             snd_pcm_drop(pcm_);
             snd_pcm_prepare(pcm_);
             devicePaused = false;
-            while (count_ > 0) postDone(pop().buffer);
+            while (!queue_.empty()) postDone(queue_.pop().buffer);
             if (stop_) return;
             continue;
         }
@@ -265,11 +245,11 @@ void AlsaAudioOut::run() {
             if (!devicePaused && state == SND_PCM_STATE_PAUSED) snd_pcm_pause(pcm_, 0);
             continue;
         }
-        Item item = queue_[head_];  // stays queued (and so is returned in order) while it is written
+        Item item = queue_.front();  // stays queued (and so is returned in order) while it is written
         lock.unlock();
         playItem(item);
         lock.lock();
-        pop();
+        queue_.pop();
         postDone(item.buffer);
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio_out.h"
+#include "platform/pending_buffers.h"
 
 class QObject;
 typedef struct _snd_pcm snd_pcm_t;
@@ -42,18 +43,12 @@ class AlsaAudioOut final : public AudioOut {
     static AudioOpenResult mapOpenError(int alsaError, bool configuring);
 
   private:
-    struct Item {
-        int buffer;
-        const uint8_t* data;
-        size_t bytes;
-    };
+    using Item = PendingBuffer;
     AudioOpenResult configure(snd_pcm_t* pcm, bool exactRate);
     void run();
     void playItem(const Item& item);
     void postDone(int buffer);  // worker, with mutex_ held
     void deliverDone();         // opening thread
-    void push(const Item& item);
-    Item pop();
 
     std::string name_;
     AudioNotify notify_;
@@ -68,9 +63,7 @@ class AlsaAudioOut final : public AudioOut {
     // Shared with the worker, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<Item> queue_;  // circular; grows only when more than its capacity is pending
-    size_t head_ = 0;
-    size_t count_ = 0;
+    PendingBuffers queue_;
     std::vector<int> done_;  // buffers played and not yet reported, in order
     // Flags set by the opening thread; the worker also reads them while it writes, without the lock.
     std::atomic<bool> stop_{false};

@@ -10,7 +10,7 @@ constexpr size_t kBytesPerSecond = 40960 * 4;  // 40960 Hz, 2 channels, 16 bit
 constexpr size_t kInitialCapacity = 64;
 }  // namespace
 
-NullAudioOut::NullAudioOut() { queue_.resize(kInitialCapacity); }
+NullAudioOut::NullAudioOut() : queue_(kInitialCapacity) {}
 
 NullAudioOut::~NullAudioOut() = default;  // pending notifications die with context_
 
@@ -40,28 +40,10 @@ AudioOpenResult NullAudioOut::open(AudioNotify notify) {
     return AudioOpenResult::NoError;
 }
 
-void NullAudioOut::push(const Item& item) {
-    if (count_ == queue_.size()) {  // full: unroll into a larger ring
-        std::vector<Item> bigger(queue_.size() * 2);
-        for (size_t i = 0; i < count_; ++i) bigger[i] = queue_[(head_ + i) % queue_.size()];
-        queue_.swap(bigger);
-        head_ = 0;
-    }
-    queue_[(head_ + count_) % queue_.size()] = item;
-    ++count_;
-}
-
-NullAudioOut::Item NullAudioOut::pop() {
-    Item item = queue_[head_];
-    head_ = (head_ + 1) % queue_.size();
-    --count_;
-    return item;
-}
-
 void NullAudioOut::write(int buffer, const uint8_t* data, size_t bytes) {
     if (!open_) return;
-    push(Item{buffer, data, bytes});
-    if (count_ == 1) {  // the card was idle: this buffer starts now
+    queue_.push(Item{buffer, data, bytes});
+    if (queue_.size() == 1) {  // the card was idle: this buffer starts now
         if (paused_) {
             remaining_ = playTime(bytes);
         } else {
@@ -72,16 +54,16 @@ void NullAudioOut::write(int buffer, const uint8_t* data, size_t bytes) {
 }
 
 void NullAudioOut::arm() {
-    if (!timer_ || paused_ || count_ == 0) return;
+    if (!timer_ || paused_ || queue_.empty()) return;
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due_ - Clock::now());
     timer_->start(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
 }
 
 void NullAudioOut::onTimer() {
     // Return every buffer whose time is up; a late timer returns several at once, still in order.
-    while (open_ && !paused_ && count_ > 0 && Clock::now() >= due_) {
-        Item item = pop();
-        if (count_ > 0) due_ += playTime(queue_[head_].bytes);
+    while (open_ && !paused_ && !queue_.empty() && Clock::now() >= due_) {
+        Item item = queue_.pop();
+        if (!queue_.empty()) due_ += playTime(queue_.front().bytes);
         if (sink_) sink_(item.data, item.bytes);
         if (notify_.done) notify_.done(item.buffer);  // may write, pause or close re-entrantly
     }
@@ -93,7 +75,7 @@ void NullAudioOut::pause() {
     paused_ = true;
     if (timer_) timer_->stop();
     remaining_ =
-        count_ > 0 ? std::max(Clock::duration::zero(), due_ - Clock::now()) : Clock::duration::zero();
+        !queue_.empty() ? std::max(Clock::duration::zero(), due_ - Clock::now()) : Clock::duration::zero();
 }
 
 void NullAudioOut::restart() {
@@ -106,8 +88,8 @@ void NullAudioOut::restart() {
 void NullAudioOut::reset() {
     if (!context_) return;
     timer_->stop();
-    while (count_ > 0) {  // returned in order, after the caller's handler has finished
-        int buffer = pop().buffer;
+    while (!queue_.empty()) {  // returned in order, after the caller's handler has finished
+        int buffer = queue_.pop().buffer;
         QMetaObject::invokeMethod(
             context_.get(),
             [this, buffer] {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_out.h"
+#include "platform/pending_buffers.h"
 
 class QObject;
 class QTimer;
@@ -35,29 +36,21 @@ class NullAudioOut final : public AudioOut {
     // Last volume set (left in the low half, right in the high half).
     uint32_t volume() const { return volume_; }
     // Number of buffers written and not yet returned.
-    size_t pending() const { return count_; }
+    size_t pending() const { return queue_.size(); }
     // Optional listener that sees every buffer's bytes as it "plays" (just before `done`).
     void setSink(std::function<void(const uint8_t* data, size_t bytes)> sink) { sink_ = std::move(sink); }
 
   private:
-    struct Item {
-        int buffer;
-        const uint8_t* data;
-        size_t bytes;
-    };
+    using Item = PendingBuffer;
     static Clock::duration playTime(size_t bytes);
     void arm();
     void onTimer();
-    void push(const Item& item);
-    Item pop();
 
     AudioNotify notify_;
     std::unique_ptr<QObject> context_;  // receiver of queued notifications, lives in the opening thread
     QTimer* timer_ = nullptr;           // owned by context_
-    std::vector<Item> queue_;           // circular, in write order; grows only past 64 pending buffers
-    size_t head_ = 0;                   // oldest item still queued
-    size_t count_ = 0;
-    Clock::time_point due_{};      // end of the buffer at head_
+    PendingBuffers queue_;              // in write order
+    Clock::time_point due_{};      // end of the oldest buffer still queued
     Clock::duration remaining_{};  // time left of the head buffer while paused
     bool open_ = false;
     bool paused_ = false;
