@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 #include "platform/backlight.h"
 #include "platform/battery.h"
 #include "platform/power.h"
@@ -14,20 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "kv-sys-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("kv-sys") {}
 };
 
 void writeFile(const fs::path& p, const std::string& text) {
