@@ -49,36 +49,46 @@ struct CallGuard {
     }
 };
 
-// Qt hands a queued call from the worker to the UI thread under its own locks. When the call is dropped
-// unrun (its target destroyed), the thread checker cannot see that hand-over; this fence makes it visible:
-// the worker passes it after posting, and the dropped call passes it before its captures are destroyed.
-std::mutex& handoverFence() {
-    static std::mutex fence;
-    return fence;
-}
-struct HandoverFence {
-    HandoverFence() = default;
-    HandoverFence(const HandoverFence&) {}
-    HandoverFence(HandoverFence&&) noexcept {}
-    ~HandoverFence() { std::lock_guard lock(handoverFence()); }
+// Carries a queued call's data from the posting thread to the thread that runs or drops it. Qt's own
+// hand-over (its event queue lock) is real but invisible to the thread checker, which would then report
+// every posted capture as a race. The data goes through a release store and an acquire load instead,
+// which the checker sees; a real run pays one atomic exchange per move.
+template <typename T>
+class Handover {
+  public:
+    explicit Handover(std::unique_ptr<T> payload) { p_.store(payload.release(), std::memory_order_release); }
+    Handover(Handover&& o) noexcept {
+        p_.store(o.p_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_release);
+    }
+    Handover(const Handover&) = delete;
+    Handover& operator=(const Handover&) = delete;
+    Handover& operator=(Handover&&) = delete;
+    ~Handover() { delete p_.load(std::memory_order_acquire); }
+    T* get() const { return p_.load(std::memory_order_acquire); }
+
+  private:
+    std::atomic<T*> p_{nullptr};
 };
 
-// The call as queued. Members are destroyed last to first, so a dropped call passes the fence before
-// anything else of it is touched.
-struct QueuedCall {
+struct CallData {
     std::function<void()> fn;
-    std::shared_ptr<CallGuard> guard;
-    HandoverFence fence;
+    CallGuard guard;  // released last, when the call is run or dropped
+};
+
+// The call as queued.
+struct QueuedCall {
+    Handover<CallData> data;
 
     void operator()() {
-        CallShared& s = *guard->shared;
+        CallData& d = *data.get();
+        CallShared& s = *d.guard.shared;
         {
             std::lock_guard lock(s.mutex);
             if (s.state != CallState::Pending) return;  // the worker gave up
             s.state = CallState::Running;
         }
         try {
-            fn();
+            d.fn();
         } catch (...) {
         }
         s.finish(CallState::Done);
@@ -90,14 +100,12 @@ struct QueuedCall {
 bool postToUi(QObject* context, std::function<void()> fn) {
     if (context == nullptr) return false;
     struct PostedCall {
-        std::function<void()> fn;
-        HandoverFence fence;
-        void operator()() { fn(); }
+        Handover<std::function<void()>> fn;
+        void operator()() { (*fn.get())(); }
     };
-    const bool posted =
-        QMetaObject::invokeMethod(context, PostedCall{std::move(fn), {}}, Qt::QueuedConnection);
-    { std::lock_guard fence(handoverFence()); }
-    return posted;
+    return QMetaObject::invokeMethod(
+        context, PostedCall{Handover(std::make_unique<std::function<void()>>(std::move(fn)))},
+        Qt::QueuedConnection);
 }
 
 bool blockingUiCall(QObject* context, const std::atomic<bool>& closing, std::function<void()> fn) {
@@ -107,10 +115,8 @@ bool blockingUiCall(QObject* context, const std::atomic<bool>& closing, std::fun
         return true;
     }
     auto shared = std::make_shared<CallShared>();
-    auto guard = std::make_shared<CallGuard>(shared);
-    QueuedCall call{std::move(fn), std::move(guard), {}};
+    QueuedCall call{Handover(std::make_unique<CallData>(CallData{std::move(fn), CallGuard(shared)}))};
     if (!QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection)) return false;
-    { std::lock_guard fence(handoverFence()); }
 
     std::unique_lock lock(shared->mutex);
     for (;;) {
