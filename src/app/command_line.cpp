@@ -89,7 +89,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             }
         }
         const bool takesValue = name == "--bridge" || name == "--kro" || name == "--drives" ||
-                                name == "--audio" || name == "--backlight" || name == "--screenshot";
+                                name == "--audio" || name == "--backlight" || name == "--screenshot" ||
+                                name == "--screenshot-after";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
             value = args[++i];
@@ -120,6 +121,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (name == "--screenshot") {
             if (value.empty()) return fail("--screenshot needs a file name");
             o.screenshot = value;
+        } else if (name == "--screenshot-after") {
+            const bool digits = !value.empty() && value.size() <= 3 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            const int s = digits ? std::stoi(value) : 0;
+            if (s < 1 || s > 600)
+                return fail("bad value for --screenshot-after: '" + value + "' (1 to 600 seconds)");
+            o.screenshotAfterS = s;
         } else if (name == "--no-poweroff") {
             o.noPowerOff = true;
         } else if (name == "--windowed") {
@@ -162,6 +170,7 @@ std::string usageText() {
            "  --simulate             run against a built-in simulated receiver on loopback\n"
            "                         (implies --no-poweroff and --backlight none)\n"
            "  --screenshot FILE      save the main screen as PNG once it is shown, then quit\n"
+           "  --screenshot-after S   run S seconds before that picture (default 3)\n"
            "  --help                 show this text\n"
            "  --version              show the version\n";
 }

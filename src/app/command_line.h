@@ -15,18 +15,19 @@ struct HostPort {
 };
 
 struct Options {
-    HostPort bridge;          // --bridge HOST[:PORT]
-    HostPort kro;             // --kro HOST[:PORT]
-    bool kroGiven = false;    // --kro was on the command line
-    std::string drivesDir;    // --drives DIR; empty: the user's data folder and the removable drives
-    std::string audio;        // --audio alsa[:PCM] | null
-    std::string backlight;    // --backlight PATH; empty: first device found; "none": no backlight
-    bool noPowerOff = false;  // --no-poweroff: the OFF key only ends the program
-    bool windowed = false;    // --windowed: a resizable window instead of full screen
-    bool simulate = false;    // --simulate: in-process simulated receiver on loopback
-    bool help = false;        // --help
-    bool version = false;     // --version
-    std::string screenshot;   // --screenshot FILE: save the main screen as PNG once shown, then quit
+    HostPort bridge;           // --bridge HOST[:PORT]
+    HostPort kro;              // --kro HOST[:PORT]
+    bool kroGiven = false;     // --kro was on the command line
+    std::string drivesDir;     // --drives DIR; empty: the user's data folder and the removable drives
+    std::string audio;         // --audio alsa[:PCM] | null
+    std::string backlight;     // --backlight PATH; empty: first device found; "none": no backlight
+    bool noPowerOff = false;   // --no-poweroff: the OFF key only ends the program
+    bool windowed = false;     // --windowed: a resizable window instead of full screen
+    bool simulate = false;     // --simulate: in-process simulated receiver on loopback
+    bool help = false;         // --help
+    bool version = false;      // --version
+    std::string screenshot;    // --screenshot FILE: save the main screen as PNG once shown, then quit
+    int screenshotAfterS = 3;  // --screenshot-after SECONDS: how long the program runs before that
 };
 
 Options defaultOptions();

@@ -43,8 +43,6 @@ namespace kv {
 
 namespace {
 
-// How long the program runs before --screenshot takes its picture, so that frames have arrived.
-constexpr int kScreenshotDelayMs = 3000;
 // Scale labels: the frequency field's font family at this size.
 constexpr int kScaleFontPx = 20;
 
@@ -273,7 +271,8 @@ bool Program::start() {
     p.form->showAs(options_.windowed ? TFMain::Display::Windowed : TFMain::Display::FullScreen);
     p.startup->start();
     recorderDone(p.recorder->findNextFile(), false);
-    if (!options_.screenshot.empty()) QTimer::singleShot(kScreenshotDelayMs, this, &Program::takeScreenshot);
+    if (!options_.screenshot.empty())
+        QTimer::singleShot(options_.screenshotAfterS * 1000, this, &Program::takeScreenshot);
     return true;
 }
 

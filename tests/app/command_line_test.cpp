@@ -58,7 +58,12 @@ TEST(CommandLine, AcceptedArguments) {
          }},
         {{"--help"}, [](auto& o) { EXPECT_TRUE(o.help); }},
         {{"--version"}, [](auto& o) { EXPECT_TRUE(o.version); }},
-        {{"--screenshot", "a.png"}, [](auto& o) { EXPECT_EQ(o.screenshot, "a.png"); }},
+        {{"--screenshot", "a.png"},
+         [](auto& o) {
+             EXPECT_EQ(o.screenshot, "a.png");
+             EXPECT_EQ(o.screenshotAfterS, 3);
+         }},
+        {{"--screenshot-after=20"}, [](auto& o) { EXPECT_EQ(o.screenshotAfterS, 20); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -84,6 +89,10 @@ TEST(CommandLine, RejectedArgumentsNameTheProblem) {
         {{"--frobnicate"}, "--frobnicate"},
         {{"extra"}, "extra"},
         {{"--simulate", "--backlight", "/sys/class/backlight/x"}, "--simulate"},
+        {{"--screenshot-after", "0"}, "--screenshot-after"},
+        {{"--screenshot-after", "601"}, "601"},
+        {{"--screenshot-after", "-5"}, "-5"},
+        {{"--screenshot-after", "9999999999"}, "9999999999"},
     };
     for (const auto& [args, named] : cases) {
         SCOPED_TRACE(args.back());

@@ -12,7 +12,8 @@ namespace kv::test {
 class TempDir {
   public:
     explicit TempDir(const char* prefix = "kv-test") {
-        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (mkdtemp(tmpl.data())) path_ = tmpl;
     }
     ~TempDir() {
