@@ -23,11 +23,11 @@ struct CallShared {
     std::condition_variable cv;
     CallState state = CallState::Pending;
 
+    // Notifies before it unlocks: a worker that sees the new state may return and destroy this at once,
+    // so nothing of it may be touched after the unlock.
     void finish(CallState s) {
-        {
-            std::lock_guard lock(mutex);
-            state = s;
-        }
+        std::lock_guard lock(mutex);
+        state = s;
         cv.notify_all();
     }
 };
