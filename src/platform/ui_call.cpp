@@ -23,8 +23,8 @@ struct CallShared {
     std::condition_variable cv;
     CallState state = CallState::Pending;
 
-    // Notifies before it unlocks: a worker that sees the new state may return and destroy this at once,
-    // so nothing of it may be touched after the unlock.
+    // Notifies before it unlocks, so all of finish() is ordered before the worker sees the new state and
+    // returns, plainly enough for the thread checker to follow.
     void finish(CallState s) {
         std::lock_guard lock(mutex);
         state = s;
