@@ -10,7 +10,6 @@ namespace kv::sim {
 
 namespace {
 constexpr double kSampleRate = 40960.0;
-constexpr double kTwoPi = 6.283185307179586;
 
 bool sidebandMode(uint8_t d) {
     return d == kLsb || d == kUsb || d == kEusb || d == kUsbq || d == kLsbq || d == kDigi;

@@ -8,11 +8,13 @@
 
 namespace kv::sim {
 
+constexpr double kTwoPi = 6.283185307179586;
+
 inline double sinTurns(double turns) {
     constexpr int kSize = 4096;
     static const std::array<float, kSize + 1> table = [] {
         std::array<float, kSize + 1> t{};
-        for (int i = 0; i <= kSize; ++i) t[size_t(i)] = float(std::sin(6.283185307179586 * i / kSize));
+        for (int i = 0; i <= kSize; ++i) t[size_t(i)] = float(std::sin(kTwoPi * i / kSize));
         return t;
     }();
     const double x = (turns - std::floor(turns)) * kSize;

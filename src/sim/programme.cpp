@@ -127,7 +127,7 @@ StereoSample programmeSample(const Station& s, double t, double shiftHz, const A
             double env = programmeEnvelope(s, t);
             if (env < 0.06) return {};
             auto syllable = uint32_t(t / 0.22);
-            double f0 = 105.0 + double(s.seed % 90) + 15.0 * sinTurns(t * (2.3 / 6.283185307179586));
+            double f0 = 105.0 + double(s.seed % 90) + 15.0 * sinTurns(t * (2.3 / kTwoPi));
             double formant = 500.0 + double(hash(s.seed, syllable) % 1400);
             for (int h = 1; h <= 12; ++h) {
                 double f = f0 * h;
