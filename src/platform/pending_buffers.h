@@ -16,7 +16,7 @@ struct PendingBuffer {
 
 class PendingBuffers {
   public:
-    explicit PendingBuffers(size_t capacity = 64) : ring_(capacity ? capacity : 1) {}
+    explicit PendingBuffers(size_t capacity) : ring_(capacity ? capacity : 1) {}
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
