@@ -40,7 +40,7 @@ struct DialogFixture {
         context.link.showMessage = [this](const QString& text) { messages.push_back(text); };
         context.state = &state;
         context.numbers = NumberFormat(QLocale::c());
-        dialogs = createDialogs(context, pages, recorder);
+        dialogs = createDialogs(context, pages, DialogHooks{}, recorder);
     }
 };
 

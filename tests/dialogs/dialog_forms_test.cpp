@@ -398,7 +398,7 @@ TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
         context.mainForm = mainForm.get();
         context.state = &state;
         RecorderHostFake recorder;
-        auto dialogs = createDialogs(context, pages, recorder);
+        auto dialogs = createDialogs(context, pages, DialogHooks{}, recorder);
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();

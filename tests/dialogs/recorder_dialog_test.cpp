@@ -190,7 +190,8 @@ TEST(RecorderDialog, SeekOnTheBarAndStopByKey) {
     EXPECT_NEAR(double(f.page.player().currentTime()), 20'000'000.0, 1'300'000.0);
     // Moving without a button held does not seek.
     const int64_t at = f.page.player().currentTime();
-    QMouseEvent hover(QEvent::MouseMove, QPointF(2, 5), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(2, 5), QPointF(), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(f.page.TB_Play, &hover);
     EXPECT_EQ(f.page.player().currentTime(), at);
 
@@ -242,13 +243,15 @@ TEST(RecorderDialog, ExportCopiesToTheUsbDriveWithByteProgress) {
         f.page.show();
         f.page.B_Export->click();
         EXPECT_EQ(f.page.B_Stop->text(), "Abort");
-        EXPECT_EQ(f.keys(), (std::vector<QString>{"Play-", "Abort+", "Delete-", "Export-", "Close-", "list-"}));
+        EXPECT_EQ(f.keys(),
+                  (std::vector<QString>{"Play-", "Abort+", "Delete-", "Export-", "Close-", "list-"}));
         ASSERT_TRUE(spinUntil([&] { return !f.page.exporting(); }));
         EXPECT_EQ(readAll(f.exported(7)), readAll(f.file(7)));
         EXPECT_EQ(f.page.TB_Play->value(), 100);
         EXPECT_EQ(f.page.L_Bytes->text(), "Bytes:");
         EXPECT_EQ(f.page.L_Progress->text(), c.progress);
-        EXPECT_EQ(f.keys(), (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
+        EXPECT_EQ(f.keys(),
+                  (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
         EXPECT_TRUE(f.messages.empty());
         EXPECT_FALSE(fs::exists(FileExport::temporaryName(f.exported(7))));
     }
@@ -269,7 +272,8 @@ TEST(RecorderDialog, ExportOverAnExistingFileAsksFirst) {
         if (!overwrite) {
             EXPECT_FALSE(f.page.exporting());
             EXPECT_EQ(f.keys(), before);
-            EXPECT_EQ(readAll(f.exported(1)), (Bytes{'o', 'l', 'd', 'e', 'r', ' ', 'e', 'x', 'p', 'o', 'r', 't'}));
+            EXPECT_EQ(readAll(f.exported(1)),
+                      (Bytes{'o', 'l', 'd', 'e', 'r', ' ', 'e', 'x', 'p', 'o', 'r', 't'}));
             continue;
         }
         ASSERT_TRUE(spinUntil([&] { return !f.page.exporting(); }));
@@ -319,7 +323,8 @@ TEST(RecorderDialog, ExportWithoutAUsbDriveOrWithAFullOne) {
         f.page.B_Export->click();
         spinUntil([&] { return !f.page.exporting(); });
         EXPECT_EQ(f.messages, (std::vector<QString>{c.message}));
-        EXPECT_EQ(f.keys(), (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
+        EXPECT_EQ(f.keys(),
+                  (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
         EXPECT_FALSE(fs::is_regular_file(f.exported(1)));
     }
 }
