@@ -39,6 +39,12 @@ done
 unit="$p/lib/systemd/system/kvestra.service"
 if [ -f "$unit" ]; then
     grep -qx "ExecStart=$prefix/bin/kvestra-launch" "$unit" || fail "the service does not start the installed launcher"
+    # Every line of the unit means something to systemd (the check runs without a running systemd; it
+    # still reports the launcher missing from the real root, which is expected here).
+    if command -v systemd-analyze >/dev/null; then
+        bad=$(systemd-analyze verify "$unit" 2>&1 | grep -E "Unknown|Failed to parse|Invalid|ignoring")
+        [ -z "$bad" ] || fail "the service has lines systemd does not take: $bad"
+    fi
 else
     fail "no systemd service"
 fi
