@@ -161,12 +161,12 @@ bool Program::start() {
 
     Refresher::Hooks refresherHooks;
     refresherHooks.drawScale = [this](int tag, int, const FieldStyle&) {
-        if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) w->update();
+        if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) p_->form->repaintForRefresher(w);
     };
     refresherHooks.repaint = [this](int tag) {
         auto* field = qobject_cast<ValueField*>(p_->form->ControlByTag[size_t(tag)]);
         if (!field) {
-            if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) w->update();
+            if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) p_->form->repaintForRefresher(w);
             return;
         }
         const FieldLook& look = p_->refresher->look(tag);
@@ -175,7 +175,7 @@ bool Program::start() {
         field->setCentred(look.centred);
         field->setColours(argb(look.color),
                           look.background ? argb(look.background) : QColor(Qt::transparent));
-        field->update();
+        p_->form->repaintForRefresher(field);
     };
     p.refresher =
         std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(), refresherHooks);
@@ -310,8 +310,8 @@ void Program::wireForm() {
                                QPointF(r.right() + 1 - 6, r.bottom() + 1 - 2));
             drawScale(tag, painter, inner, p_->state);
         });
-        connect(scale, &PainterWidget::painted, this, [this, scale, tag] {
-            if (p_->refresher && p_->form->paintCounts(scale) && p_->refresher->fieldPainted(tag)) {
+        connect(scale, &PainterWidget::painted, this, [this, scale, tag](const QRegion& region) {
+            if (p_->refresher && p_->form->paintCounts(scale, region) && p_->refresher->fieldPainted(tag)) {
                 p_->startup->setDisplayEvent();
             }
         });

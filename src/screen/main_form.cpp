@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/battery.h"
 #include "state/main_screen_model.h"
@@ -156,8 +157,9 @@ QWidget* TFMain::makeControl(const Place& p) {
     switch (p.kind) {
         case Kind::Field: {
             auto* f = new ValueField(p, canvas_);
-            connect(f, &ValueField::painted, this, [this, f] {
-                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize && paintCounts(f)) {
+            connect(f, &ValueField::painted, this, [this, f](const QRegion& region) {
+                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize &&
+                    paintCounts(f, region)) {
                     onFieldPainted(f->tag());
                 }
             });
@@ -220,9 +222,10 @@ QWidget* TFMain::makeControl(const Place& p) {
         default:
             w = new ShapeWidget(p, canvas_);
             if (p.tag >= 0 && p.tag < kControlByTagSize && p.kind == Kind::Panel) {
-                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this, [this, w, tag = p.tag] {
-                    if (onFieldPainted && paintCounts(w)) onFieldPainted(tag);
-                });
+                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this,
+                        [this, w, tag = p.tag](const QRegion& region) {
+                            if (onFieldPainted && paintCounts(w, region)) onFieldPainted(tag);
+                        });
             }
             break;
     }
@@ -268,11 +271,36 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool TFMain::paintCounts(QWidget* control) {
-    if (!view_) return true;
-    if (control->property("kvPaintedOnce").toBool()) return false;
-    control->setProperty("kvPaintedOnce", true);
-    return true;
+void TFMain::repaintForRefresher(QWidget* control) {
+    if (std::find(refresherAsked_.begin(), refresherAsked_.end(), control) == refresherAsked_.end()) {
+        refresherAsked_.push_back(control);
+        refresherArea_ += control->geometry();
+    }
+    control->update();
+}
+
+bool TFMain::paintCounts(QWidget* control, const QRegion& region) {
+    if (view_) {
+        if (control->property("kvPaintedOnce").toBool()) return false;
+        control->setProperty("kvPaintedOnce", true);
+        return true;
+    }
+    if (refresherArea_.isEmpty() ||
+        std::find(refresherAsked_.begin(), refresherAsked_.end(), control) != refresherAsked_.end())
+        return true;
+    const QRegion painted = (region.isEmpty() ? QRegion(control->rect()) : region).translated(control->pos());
+    return !(painted - refresherArea_).isEmpty();
+}
+
+bool TFMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The toolkit paints and flushes everything that waits for it within this event: what the refresher
+    // asked for has been painted.
+    if (event->type() == QEvent::UpdateRequest) {
+        refresherAsked_.clear();
+        refresherArea_ = QRegion();
+    }
+    return handled;
 }
 
 void TFMain::fillControlByTag() {
