@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <cstdio>
 #include <span>
@@ -367,6 +368,14 @@ void Program::wireForm() {
         if (dab && dab->isVisible() && dab->LV_Prog) dab->LV_Prog->setEnabled(enabled);
     };
     p.controls = std::make_unique<MainControls>(f, p.state, p.model, std::move(controls));
+    // The waterfall's colours follow the contrast track bars whatever moved them, the operator or a report.
+    // Connected after the controls: their change handler may still correct the value it is told of (the
+    // low bar stays below the high one), and the colours take the value it leaves.
+    const auto contrast = [this] {
+        p_->spectrum->setContrast(p_->form->TBWFL->value(), p_->form->TBWFH->value());
+    };
+    for (QSlider* bar : {f.TBWFL, f.TBWFH}) connect(bar, &QSlider::valueChanged, this, contrast);
+    contrast();
     // The dialogs that pass their wheel on to the tuning knob.
     for (QWidget* dialog : std::initializer_list<QWidget*>{
              p.dialogs->F_Setup, p.dialogs->F_System, p.dialogs->F_Mike, p.dialogs->F_Memory,

@@ -347,9 +347,18 @@ QWidget* TFMain::boundControl(const char* name) {
 }
 
 void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
-    model.forEachChanged(seen, [this](const char* name, ControlState& s) {
+    // In the order the reports changed them: a control's change handler may read another control (the
+    // contrast track bars keep the low one below the high one), so the second of two reports must not be
+    // applied before the first.
+    std::vector<std::pair<const char*, ControlState*>> changed;
+    model.forEachChanged(seen,
+                         [&changed](const char* name, ControlState& s) { changed.emplace_back(name, &s); });
+    std::sort(changed.begin(), changed.end(),
+              [](const auto& a, const auto& b) { return a.second->Revision < b.second->Revision; });
+    for (auto& [name, state] : changed) {
+        ControlState& s = *state;
         QWidget* w = boundControl(name);
-        if (!w) return;  // a control of a dialog, not of this form
+        if (!w) continue;  // a control of a dialog, not of this form
         if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(s.Text);
             if (s.Color) setLabelColour(l, argb(s.Color));
@@ -381,7 +390,7 @@ void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
         }
         w->setVisible(s.Visible);
         w->setEnabled(s.Enabled);
-    });
+    }
     seen = model.Revision;
 }
 
