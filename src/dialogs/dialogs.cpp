@@ -15,7 +15,7 @@ Dialogs::~Dialogs() {
     delete F_Setup.data();
 }
 
-std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages) {
+std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, DialogHooks hooks) {
     auto d = std::make_unique<Dialogs>();
     d->F_Setup = new TF_Setup(context);
     d->F_System = new TF_System(context);
@@ -27,6 +27,8 @@ std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pa
     d->F_DAB = new TF_DAB(context);
     d->F_KRO = new TF_KRO(context.mainForm, context.link);
 
+    d->F_Setup->onUpdate = std::move(hooks.openUpdate);
+    d->F_WiFi->onSetAndClose = std::move(hooks.wifiSetAndClose);
     d->F_Memory->closeDab = [dab = d->F_DAB] {
         if (dab) dab->close();
     };

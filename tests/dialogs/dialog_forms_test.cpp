@@ -397,7 +397,7 @@ TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
         FormContext context;
         context.mainForm = mainForm.get();
         context.state = &state;
-        auto dialogs = createDialogs(context, pages);
+        auto dialogs = createDialogs(context, pages, DialogHooks{});
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();
