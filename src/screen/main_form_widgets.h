@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -38,7 +39,7 @@ class ValueField : public QWidget {
   signals:
     void touched();
     void doubleTapped();
-    void painted();
+    void painted(const QRegion& region);  // the part painted, in the widget's coordinates
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,7 +72,7 @@ class ShapeWidget : public QWidget {
 
   signals:
     void clicked();
-    void painted();
+    void painted(const QRegion& region);  // the part painted, in the widget's coordinates
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,7 +98,7 @@ class PainterWidget : public QWidget {
     int tag() const { return tag_; }
 
   signals:
-    void painted();
+    void painted(const QRegion& region);  // the part painted, in the widget's coordinates
 
   protected:
     void paintEvent(QPaintEvent* event) override;
