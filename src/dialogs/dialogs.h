@@ -51,7 +51,9 @@ struct DialogHooks {
 };
 
 // Creates every dialog over `context.mainForm` (their parent; may be null) and enters the eight settings
-// pages in `pages`. `context.state` must be set and outlive the forms; so must `pages`' users.
-std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, DialogHooks hooks);
+// pages in `pages`. `context.state` must be set and outlive the forms; so must `pages`' users and
+// `recorder`, which the recorder page works through.
+std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, DialogHooks hooks,
+                                       RecorderHost& recorder);
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "recorder_host_fake.h"
 
 namespace kv::test {
 
@@ -25,6 +26,7 @@ struct DialogFixture {
     std::vector<Sent> sent;
     std::vector<QString> messages;
     bool queueFull = false;  // the queue refuses (or drops) what its policy lets it
+    RecorderHostFake recorder;
     std::unique_ptr<Dialogs> dialogs;
 
     DialogFixture() {
@@ -38,7 +40,7 @@ struct DialogFixture {
         context.link.showMessage = [this](const QString& text) { messages.push_back(text); };
         context.state = &state;
         context.numbers = NumberFormat(QLocale::c());
-        dialogs = createDialogs(context, pages, DialogHooks{});
+        dialogs = createDialogs(context, pages, DialogHooks{}, recorder);
     }
 };
 

@@ -397,7 +397,8 @@ TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
         FormContext context;
         context.mainForm = mainForm.get();
         context.state = &state;
-        auto dialogs = createDialogs(context, pages, DialogHooks{});
+        RecorderHostFake recorder;
+        auto dialogs = createDialogs(context, pages, DialogHooks{}, recorder);
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();
