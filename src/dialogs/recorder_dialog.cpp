@@ -99,9 +99,9 @@ void TF_Recorder::showEvent(QShowEvent* event) {
 }
 
 void TF_Recorder::hideEvent(QHideEvent* event) {
-    // Closed by the device while busy: the live audio comes back and no copy goes on unseen.
+    // Closed while a recording plays (the touch lock closes every page): the live audio comes back. A copy
+    // goes on; its end restores the keys and tells a failure as usual.
     if (player_.playing()) stopPlaying();
-    export_.abort();
     PageForm::hideEvent(event);
 }
 

@@ -203,7 +203,7 @@ TEST(RecorderDialog, SeekOnTheBarAndStopByKey) {
     EXPECT_FALSE(f.page.B_Stop->isEnabled());
 }
 
-TEST(RecorderDialog, PageClosedByTheDeviceWhilePlayingGivesTheLiveAudioBack) {
+TEST(RecorderDialog, PageClosedWhilePlayingGivesTheLiveAudioBackAndACopyGoesOn) {
     RecorderPage f;
     f.record(0, 163840);
     f.record(1, 163840);
@@ -214,6 +214,16 @@ TEST(RecorderDialog, PageClosedByTheDeviceWhilePlayingGivesTheLiveAudioBack) {
     EXPECT_FALSE(f.page.playing());
     EXPECT_EQ(f.recorder.resumes, 1);
     // Shown again: the page is usable at once.
+    f.page.show();
+    EXPECT_EQ(f.keys(), (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
+
+    // A copy goes on while the page is closed, and its end restores the keys.
+    f.page.B_Export->click();
+    ASSERT_TRUE(f.page.exporting());
+    f.page.close();
+    ASSERT_TRUE(spinUntil([&] { return !f.page.exporting(); }));
+    EXPECT_EQ(readAll(f.exported(1)), readAll(f.file(1)));
+    EXPECT_TRUE(f.messages.empty());
     f.page.show();
     EXPECT_EQ(f.keys(), (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
 }
