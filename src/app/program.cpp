@@ -17,6 +17,7 @@
 #include "dialogs/dialog_bind.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/message_dialog.h"
+#include "link/antenna.h"
 #include "link/command_records.h"
 #include "maintenance/update_form.h"
 #include "platform/audio_out.h"
@@ -49,11 +50,23 @@ constexpr int kScaleFontPx = 20;
 }  // namespace
 
 struct Program::Parts {
+    // The loop-antenna dialog's datagrams and its hold on the main form's focus.
+    struct AntennaPort : LoopAntennaPort {
+        explicit AntennaPort(Parts& parts) : p(parts) {}
+        bool sendDatagram(const antenna::Datagram& d) override {
+            return p.antenna && p.antenna->send(d.data(), d.size());
+        }
+        void focusAntennaKey() override {
+            p.form->B_KRO->setFocus();
+            if (p.controls) p.controls->dropFieldFocus();
+        }
+        Parts& p;
+    };
+
     TReceiverState state;
     MainScreenModel model;
     uint64_t modelSeen = 0;
     std::unique_ptr<SpectrumModel> spectrum;
-    bool externalAntenna = false;
 
     std::unique_ptr<TFMain> form;
     std::unique_ptr<TF_Message> message;
@@ -77,6 +90,7 @@ struct Program::Parts {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
+    AntennaPort antennaPort{*this};
     std::unique_ptr<Startup> startup;
     std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
 };
@@ -182,10 +196,12 @@ bool Program::start() {
 
     FrameHooks frameHooks;
     frameHooks.spectrum = [this](const uint8_t* body, size_t length) {
+        // The Wi-Fi dialog's "External Antenna" holds the indicator's state; it follows the status word.
+        TF_WiFi& wifi = *p_->dialogs->F_WiFi;
         const auto outcome =
-            p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), p_->externalAntenna);
+            p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), wifi.RBAnt->isChecked());
         if (outcome.antenna) {
-            p_->externalAntenna = outcome.antenna->externalAntenna;
+            wifi.setExternalAntenna(outcome.antenna->externalAntenna);
             p_->model.LWiFi.setColor(outcome.antenna->wifiLabelColour);
         }
     };
@@ -215,12 +231,10 @@ bool Program::start() {
             p_->dialogs->F_KRO->showAntennaPosition(p_->model.AntennaPosition);
     };
     reportHooks.kroHost = [this](const QString& host) {
-        // With a receiver on loopback (the simulated one, a test rig) the antenna stays on loopback
-        // whatever address is reported.
-        const auto loopback = [](const QString& h) { return h.startsWith(QLatin1String("127.")); };
-        const bool loopbackRig = options_.simulate || loopback(QString::fromStdString(options_.kro.host));
-        if (host.isEmpty() || (loopbackRig && !loopback(host))) return;
-        p_->antenna->setTarget(host.toStdString(), options_.kro.port);
+        // The datagrams go only where the rule lets them: the bridge's own network, or loopback.
+        const std::string reported = host.toStdString();
+        if (antenna::acceptReportedAddress(reported, options_.bridge.host))
+            p_->antenna->setTarget(reported, options_.kro.port);
     };
     reportHooks.kroRelay = [this](uint8_t x) {
         return p_->pageReports && p_->pageReports->sendAntennaRelay(x);
@@ -235,7 +249,13 @@ bool Program::start() {
     };
     dialogContext.link.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
     dialogContext.state = &p.state;
-    p.dialogs = createDialogs(dialogContext, p.pages);
+    p.dialogs = createDialogs(dialogContext, p.pages, p.model, p.antennaPort);
+    // "Set + Close": the bridge restarts with its new settings, so the link quality starts again from 0.
+    p.dialogs->F_WiFi->onSetAndClose = [this] {
+        p_->model.LWiFi.setText("0%");
+        p_->model.PBWiFi.setValue(0);
+        applyModel();
+    };
 
     // Page, selection and identification reports.
     PageReportHooks pageHooks;
@@ -250,6 +270,7 @@ bool Program::start() {
         // The focus moving to a field is answered like a touch on it; losing it lets the next one count.
         if (p_->controls) p_->controls->fieldFocus(tag, focused);
     };
+    pageHooks.setFieldStyle = [this](int tag, const QString& style) { p_->form->setFieldStyle(tag, style); };
     pageHooks.setSyncSidebandVisible = [this](bool visible) { p_->form->LSYNCSB->setVisible(visible); };
     pageHooks.setAntennaDialFills = [this](uint32_t pitch, uint32_t pitch1) {
         p_->dialogs->F_KRO->setDialFills(pitch, pitch1);

@@ -15,7 +15,8 @@ Dialogs::~Dialogs() {
     delete F_Setup.data();
 }
 
-std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages) {
+std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, MainScreenModel& model,
+                                       LoopAntennaPort& antenna) {
     auto d = std::make_unique<Dialogs>();
     d->F_Setup = new TF_Setup(context);
     d->F_System = new TF_System(context);
@@ -25,7 +26,7 @@ std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pa
     d->F_WiFi = new TF_WiFi(context);
     d->F_Recorder = new TF_Recorder(context);
     d->F_DAB = new TF_DAB(context);
-    d->F_KRO = new TF_KRO(context.mainForm, context.link);
+    d->F_KRO = new TF_KRO(context.mainForm, context.link, model, antenna);
 
     d->F_Memory->closeDab = [dab = d->F_DAB] {
         if (dab) dab->close();

@@ -391,13 +391,15 @@ TEST(DialogForms, LoopAntennaDialAndClose) {
 
 TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
     TReceiverState state;
+    MainScreenModel model;
+    AntennaPortRecorder antenna;
     for (bool mainFormFirst : {true, false}) {
         PageTable pages;
         auto mainForm = std::make_unique<QWidget>();
         FormContext context;
         context.mainForm = mainForm.get();
         context.state = &state;
-        auto dialogs = createDialogs(context, pages);
+        auto dialogs = createDialogs(context, pages, model, antenna);
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();
