@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
