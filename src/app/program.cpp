@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <span>
@@ -158,7 +158,7 @@ bool Program::start() {
     parts.client = p.client.get();
     parts.loudspeakerLevel = p.state.LoudspeakerVolume;
     parts.fillControlByTag = [this] { p_->form->fillControlByTag(); };
-    parts.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    parts.showMessage = [this](const QString& text) { p_->message->notify(text); };
     parts.showRecordFile = [this](const QString& text) { p_->form->E_File->setText(text); };
     parts.frame = [this](const FrameRef& f) { handleFrame(f.body, f.tag, f.length); };
     parts.resetIndicators = [this] {
@@ -223,7 +223,7 @@ bool Program::start() {
         if (p_->audio && p_->audio->isOpen()) p_->audio->setVolume(v);
     };
     reportHooks.setBacklight = [this](uint8_t percent) { p_->backlight->setPercent(percent); };
-    reportHooks.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    reportHooks.showMessage = [this](const QString& text) { p_->message->notify(text); };
     reportHooks.dabPicture = [this](const QByteArray& picture) {
         if (p_->dialogs && p_->dialogs->F_DAB) showDabPicture(*p_->dialogs->F_DAB, picture);
     };
@@ -248,7 +248,7 @@ bool Program::start() {
     dialogContext.link.append = [this](const std::vector<uint8_t>& record, LimitPolicy policy) {
         return p_->startup->send(record, policy);
     };
-    dialogContext.link.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
     dialogContext.state = &p.state;
     p.dialogs = createDialogs(dialogContext, p.pages, p.model, p.antennaPort);
     // "Set + Close": the bridge restarts with its new settings, so the link quality starts again from 0.
@@ -369,7 +369,7 @@ void Program::wireForm() {
     controls.send = [this](const std::vector<uint8_t>& record, LimitPolicy policy) {
         return p_->startup->send(record, policy);
     };
-    controls.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    controls.showMessage = [this](const QString& text) { p_->message->notify(text); };
     controls.displayEvent = [this] { p_->startup->setDisplayEvent(); };
     controls.memoryDialogVisible = [this] {
         return p_->dialogs->F_Memory && p_->dialogs->F_Memory->isVisible();
@@ -417,7 +417,7 @@ void Program::applyModel() {
 
 void Program::keyClicked(int tag) {
     const auto result = p_->startup->send(cmd::buttonRecord(uint16_t(tag)), LimitPolicy::Refuse);
-    if (result == AppendResult::Refused) p_->message->showMessage(TCommandQueue::kFullMessage);
+    if (result == AppendResult::Refused) p_->message->notify(TCommandQueue::kFullMessage);
 }
 
 void Program::fieldTouched(int tag) {
@@ -435,9 +435,9 @@ void Program::recorderDone(const WavRecorder::Result& result, bool fromFrame) {
     if (fromFrame) {
         // Inside the frame handler a modal box would let further frames in before this one is done:
         // show it once the handler has returned.
-        QTimer::singleShot(0, this, [this, message = result.message] { p_->message->showMessage(message); });
+        QTimer::singleShot(0, this, [this, message = result.message] { p_->message->notify(message); });
     } else {
-        p.message->showMessage(result.message);
+        p.message->notify(result.message);
     }
 }
 

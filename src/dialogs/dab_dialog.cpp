@@ -57,11 +57,11 @@ QPixmap SlidePicture::placeholder(QSize size) {
     p.drawRoundedRect(frame, 6, 6);
     p.drawEllipse(QRectF(frame.left() + frame.width() * 0.15, frame.top() + frame.height() * 0.2,
                          frame.width() * 0.2, frame.width() * 0.2));
-    p.drawPolyline(QPolygonF({QPointF(frame.left() + 6, frame.bottom() - 6),
-                              QPointF(frame.center().x() - 4, frame.center().y()),
-                              QPointF(frame.center().x() + 10, frame.bottom() - frame.height() * 0.3),
-                              QPointF(frame.right() - frame.width() * 0.2, frame.top() + frame.height() * 0.45),
-                              QPointF(frame.right() - 6, frame.bottom() - 6)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(frame.left() + 6, frame.bottom() - 6), QPointF(frame.center().x() - 4, frame.center().y()),
+         QPointF(frame.center().x() + 10, frame.bottom() - frame.height() * 0.3),
+         QPointF(frame.right() - frame.width() * 0.2, frame.top() + frame.height() * 0.45),
+         QPointF(frame.right() - 6, frame.bottom() - 6)}));
     QFont f;
     f.setPixelSize(std::max(10, size.height() / 9));
     p.setFont(f);

@@ -83,6 +83,7 @@ TF_Message::TF_Message(QWidget* parent)
 struct TF_Message::Request {
     QString text;
     bool shutdownQuestion = false;
+    bool detached = false;  // a notice nobody waits for; the box owns it
     QEventLoop loop;
     std::optional<int32_t> answer;
 };
@@ -90,6 +91,10 @@ struct TF_Message::Request {
 TF_Message::~TF_Message() {
     // Callers still waiting read "Cancel" and do not touch the box again.
     for (Request* r : requests_) {
+        if (r->detached) {
+            delete r;
+            continue;
+        }
         r->answer = 0;
         r->loop.quit();
     }
@@ -113,14 +118,22 @@ void TF_Message::B_OKClick(QPushButton* sender) {
 void TF_Message::done(int result) {
     QDialog::done(result);
     if (requests_.empty()) return;
+    finishFront();
+    if (!requests_.empty()) showFront();  // the next message in line follows at once
+}
+
+void TF_Message::finishFront() {
     Request* answered = requests_.front();
     requests_.pop_front();
-    answered->answer = PressedTag;
-    answered->loop.quit();
-    // The plain set of keys between showings; the next message in line follows at once.
+    if (answered->detached) {
+        delete answered;
+    } else {
+        answered->answer = PressedTag;
+        answered->loop.quit();
+    }
+    // The plain set of keys between showings.
     B_Shutdown->hide();
     B_OK->show();
-    if (!requests_.empty()) showFront();
 }
 
 void TF_Message::showFront() {
@@ -156,6 +169,19 @@ int32_t TF_Message::ask(const QString& text, bool shutdownQuestion) {
 }
 
 int32_t TF_Message::showMessage(const QString& text) { return ask(text, false); }
+
+void TF_Message::notify(const QString& text) {
+    if (requests_.empty()) {
+        ask(text, false);
+        return;
+    }
+    for (const Request* r : requests_)
+        if (r->detached && r->text == text) return;
+    auto* r = new Request;
+    r->text = text;
+    r->detached = true;
+    requests_.push_back(r);
+}
 
 int32_t TF_Message::askShutdown() { return ask(QString::fromLatin1(kShutdownQuestion), true); }
 

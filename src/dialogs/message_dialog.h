@@ -38,6 +38,10 @@ class TF_Message : public QDialog {
     // The shut-down question: "Shut down!" in place of "OK" while it is shown, the plain set afterwards.
     // Returns 2 for "Shut down!", 0 for "Cancel".
     int32_t askShutdown();
+    // A notice whose answer nobody reads. With the box free it is shown like `showMessage`; while another
+    // message is open it joins the line and returns at once (a notice with the same text already waiting
+    // is not added again), so notices that keep coming never stack up waiting callers.
+    void notify(const QString& text);
 
     // Messages asked for and not yet answered, the one on show included.
     size_t pending() const { return requests_.size(); }
@@ -52,6 +56,7 @@ class TF_Message : public QDialog {
   private:
     struct Request;
     int32_t ask(const QString& text, bool shutdownQuestion);
+    void finishFront();
     void showFront();
     void B_OKClick(QPushButton* sender);
 

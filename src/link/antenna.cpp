@@ -34,7 +34,8 @@ std::optional<uint32_t> parseIpv4(std::string_view text) {
 bool acceptReportedAddress(std::string_view reported, std::string_view bridgeHost) {
     const auto address = parseIpv4(reported);
     if (!address) return false;
-    const auto bridge = bridgeHost == "localhost" ? std::optional<uint32_t>(0x7F000001u) : parseIpv4(bridgeHost);
+    const auto bridge =
+        bridgeHost == "localhost" ? std::optional<uint32_t>(0x7F000001u) : parseIpv4(bridgeHost);
     if (!bridge) return false;
     if (isLoopback(*bridge)) return isLoopback(*address);
     if ((*address & kNetworkMask) != (*bridge & kNetworkMask)) return false;

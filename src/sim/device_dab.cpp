@@ -50,9 +50,9 @@ std::string DeviceModel::dabEditText() const {
 
 void DeviceModel::dabSearch() {
     static const char* const kNames[] = {
-        "KV Classic", "KV Rock",      "Radio Sim", "KV Kids",    "Info 24",     "Jazz Lounge", "Talk One",
-        "Beat FM",    "Folk Hour",    "KV Sport",  "Country Road", "Ambient",   "Chart Show",  "Oldies",
-        "Night Owl",  "Weather Now",  "Blues Bar", "Opera Live", "Local News", "Dance Hits",  "Piano Hour"};
+        "KV Classic", "KV Rock",     "Radio Sim", "KV Kids",      "Info 24",    "Jazz Lounge", "Talk One",
+        "Beat FM",    "Folk Hour",   "KV Sport",  "Country Road", "Ambient",    "Chart Show",  "Oldies",
+        "Night Owl",  "Weather Now", "Blues Bar", "Opera Live",   "Local News", "Dance Hits",  "Piano Hour"};
     // The same receiver finds the same ensembles every time.
     static const int kEnsembleChannels[] = {2, 26, 28};  // 5C, 11C, 12A
     s_.dab.clear();

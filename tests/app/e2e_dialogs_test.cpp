@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,15 @@ T* form() {
     return nullptr;
 }
 
+// With KV_DIALOG_SCREENSHOTS=DIR in the environment (a run under Xvfb), the whole screen is saved as
+// DIR/NAME.png at the moments worth looking at.
+void screenshot(QWidget* w, const char* name) {
+    const QByteArray dir = qgetenv("KV_DIALOG_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QTest::qWait(500);  // let the last reports paint
+    w->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" + name + ".png", "PNG");
+}
+
 // One wheel notch handed to `w` (positive: up).
 void wheel(QWidget* w, int delta) {
     QWheelEvent e(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -62,12 +72,13 @@ class SimulatedDialogs : public ::testing::Test {
         ASSERT_TRUE(tmp.isValid());
         logFile = tmp.filePath("commands.log");
         sim.setProgram(QStringLiteral(KVESTRA_SIM));
-        sim.setArguments({"--listen", "127.0.0.1:0", "--kro-listen", "127.0.0.1:0", "--rate", "160", "--log",
-                          logFile});
+        sim.setArguments(
+            {"--listen", "127.0.0.1:0", "--kro-listen", "127.0.0.1:0", "--rate", "160", "--log", logFile});
         sim.start();
         ASSERT_TRUE(sim.waitForStarted(10000));
         QString err;
-        const QRegularExpression ports("receiver on 127\\.0\\.0\\.1:(\\d+), loop antenna on 127\\.0\\.0\\.1:(\\d+)");
+        const QRegularExpression ports(
+            "receiver on 127\\.0\\.0\\.1:(\\d+), loop antenna on 127\\.0\\.0\\.1:(\\d+)");
         for (int i = 0; i < 100 && port == 0; ++i) {
             sim.waitForReadyRead(100);
             err += QString::fromLocal8Bit(sim.readAllStandardError());
@@ -168,6 +179,7 @@ TEST_F(SimulatedDialogs, ADragOnTheDialTurnsTheRotatorAndThePointerFollowsItsRep
     EXPECT_TRUE(kro->B_Off->isChecked());
     // The touch selected the antenna for the knob.
     QTRY_VERIFY_WITH_TIMEOUT(program->state().KroSelected, 5000);
+    screenshot(kro, "loop-antenna");
 
     // "On/Off" switches it off and on again; the key follows the reports.
     QTest::mouseClick(kro->B_Off, Qt::LeftButton);
@@ -215,6 +227,7 @@ TEST_F(SimulatedDialogs, ADabProgrammeChosenByTapPlaysAndItsNameShows) {
     QTRY_COMPARE_WITH_TIMEOUT(dab->topIndex(), 1, 10000);
     EXPECT_EQ(dab->LV_Prog->verticalScrollBar()->value(), 1);
     EXPECT_EQ(dab->RSelect->y(), 1 * TF_DAB::kRowPitch + 10);
+    screenshot(dab, "dab");
     // Scrolled by hand it goes back to where the device put it.
     dab->LV_Prog->verticalScrollBar()->setValue(3);
     EXPECT_EQ(dab->LV_Prog->verticalScrollBar()->value(), 1);

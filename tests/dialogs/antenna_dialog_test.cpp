@@ -62,9 +62,10 @@ TEST(AntennaDial, MovesThatSendNothing) {
 }
 
 TEST(AntennaDial, WheelWrapsAndOnOffValue) {
-    const std::vector<std::tuple<int, int, int>> wheel = {
-        {232, 120, 1}, {1, -120, 232}, {0, -120, 232}, {0, 120, 1}, {100, 120, 101}, {100, -1, 99}};
-    for (const auto& [from, delta, to] : wheel) EXPECT_EQ(AntennaDial::wheelPosition(from, delta), to) << from;
+    const std::vector<std::tuple<int, int, int>> wheel = {{232, 120, 1}, {1, -120, 232},  {0, -120, 232},
+                                                          {0, 120, 1},   {100, 120, 101}, {100, -1, 99}};
+    for (const auto& [from, delta, to] : wheel)
+        EXPECT_EQ(AntennaDial::wheelPosition(from, delta), to) << from;
     EXPECT_EQ(AntennaDial::onOffValue(true, 77), 0);
     EXPECT_EQ(AntennaDial::onOffValue(false, 0), 1);
     EXPECT_EQ(AntennaDial::onOffValue(false, 77), 77);

@@ -96,7 +96,8 @@ TEST(DabAndMemoryPages, PicturePlaceholderAndDoubleTapZoom) {
     SlidePicture& picture = *dab.RMOT;
     EXPECT_FALSE(picture.pixmap().isNull());  // the placeholder until the first picture
     EXPECT_EQ(picture.geometry(), QRect(16, 400, 322, 242));
-    const std::vector<std::pair<double, QSize>> steps = {{1.54, {496, 373}}, {1.0, {322, 242}}, {1.54, {496, 373}}};
+    const std::vector<std::pair<double, QSize>> steps = {
+        {1.54, {496, 373}}, {1.0, {322, 242}}, {1.54, {496, 373}}};
     for (const auto& [scale, size] : steps) {
         QTest::mouseDClick(&picture, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
         EXPECT_DOUBLE_EQ(picture.scale(), scale);

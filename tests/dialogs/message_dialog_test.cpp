@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -115,7 +116,7 @@ TEST(MessageDialog, AMessageAskedForWhileAnotherIsOpenWaitsAndEachCallerReadsIts
                 EXPECT_TRUE(box.B_Shutdown->isVisible());
                 EXPECT_FALSE(box.B_OK->isVisible());
                 EXPECT_EQ(box.PressedTag, 0);  // a new showing starts at 0
-                box.B_Cancel->click();  // answers the question
+                box.B_Cancel->click();         // answers the question
             });
         });
         second = box.askShutdown();
@@ -151,6 +152,32 @@ TEST(MessageDialog, ThreeCallersInLineEachGetTheirOwnAnswer) {
     });
     answers["one"] = box.showMessage("one");
     EXPECT_EQ(answers, (std::map<QString, int32_t>{{"one", 0}, {"two", 1}, {"three", 0}}));
+}
+
+TEST(MessageDialog, NoticesWhileTheBoxIsOpenJoinTheLineWithoutWaiting) {
+    TF_Message box;
+    std::vector<QString> shown;
+    bool returnedAtOnce = false;
+    std::function<void()> answer = [&] {
+        if (!box.isVisible()) return;
+        shown.push_back(box.Message->text());
+        box.B_OK->click();
+        QTimer::singleShot(0, &box, answer);
+    };
+    QTimer::singleShot(0, &box, [&] {
+        // Frames keep reporting the same notice while the question is open: it joins the line once.
+        for (int i = 0; i < 50; ++i) box.notify("Options set successfully!");
+        box.notify("No WiFi Connection!");
+        returnedAtOnce = box.pending() == 3;
+        QTimer::singleShot(0, &box, answer);
+    });
+    EXPECT_EQ(box.showMessage("File already exists! Overwrite?"), 1);
+    EXPECT_TRUE(returnedAtOnce);
+    // The caller has its answer while the notices are still to be seen; they follow one by one.
+    QTRY_COMPARE(box.pending(), 0u);
+    EXPECT_EQ(shown, (std::vector<QString>{"File already exists! Overwrite?", "Options set successfully!",
+                                           "No WiFi Connection!"}));
+    EXPECT_FALSE(box.isVisible());
 }
 
 }  // namespace

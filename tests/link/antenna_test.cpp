@@ -13,11 +13,21 @@ TEST(Antenna, Datagrams) {
 
 TEST(Antenna, DottedAddresses) {
     const std::vector<std::pair<const char*, std::optional<uint32_t>>> table = {
-        {"192.168.4.2", 0xC0A80402u}, {"127.0.0.1", 0x7F000001u}, {"0.0.0.0", 0u},
-        {"255.255.255.255", 0xFFFFFFFFu}, {"192.168.4", std::nullopt}, {"192.168.4.2.1", std::nullopt},
-        {"192.168.4.256", std::nullopt}, {"192.168.4.0002", std::nullopt}, {"192.168..2", std::nullopt},
-        {" 192.168.4.2", std::nullopt}, {"192.168.4.2 ", std::nullopt}, {"+1.2.3.4", std::nullopt},
-        {"localhost", std::nullopt}, {"::1", std::nullopt}, {"", std::nullopt},
+        {"192.168.4.2", 0xC0A80402u},
+        {"127.0.0.1", 0x7F000001u},
+        {"0.0.0.0", 0u},
+        {"255.255.255.255", 0xFFFFFFFFu},
+        {"192.168.4", std::nullopt},
+        {"192.168.4.2.1", std::nullopt},
+        {"192.168.4.256", std::nullopt},
+        {"192.168.4.0002", std::nullopt},
+        {"192.168..2", std::nullopt},
+        {" 192.168.4.2", std::nullopt},
+        {"192.168.4.2 ", std::nullopt},
+        {"+1.2.3.4", std::nullopt},
+        {"localhost", std::nullopt},
+        {"::1", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, want] : table) EXPECT_EQ(parseIpv4(text), want) << text;
 }
