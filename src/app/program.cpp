@@ -94,6 +94,14 @@ struct Program::Parts {
     AntennaPort antennaPort{*this};
     std::unique_ptr<Startup> startup;
     std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
+
+    // Required hooks found empty while the parts were put together; start-up refuses to go on with any.
+    std::vector<std::string> missingHooks;
+    template <class Hooks>
+    Hooks&& required(Hooks&& hooks) {
+        for (std::string& name : hooks.missing()) missingHooks.push_back(std::move(name));
+        return std::forward<Hooks>(hooks);
+    }
 };
 
 Program::Program(Options options) : options_(std::move(options)), p_(std::make_unique<Parts>()) {}
@@ -166,13 +174,18 @@ bool Program::start() {
         p_->model.PBWiFi.setValue(0);
         applyModel();
     };
+    // Placeholder until the update dialog takes its replies: say on the console that one came.
+    parts.updateReply = [](uint32_t reply) {
+        std::fprintf(stderr, "kvestra: update reply 0x%08X (the update dialog does not take replies yet)\n",
+                     unsigned(reply));
+    };
     parts.refresher = [this] { refreshFields(); };
     parts.stopRecording = [this] {
         // Shutdown completes a running recording; a failure can only be told on the console by now.
         const auto result = p_->recorder->stop();
         if (!result.message.isEmpty()) std::fprintf(stderr, "kvestra: %s\n", qPrintable(result.message));
     };
-    p.startup = std::make_unique<Startup>(std::move(parts));
+    p.startup = std::make_unique<Startup>(p.required(std::move(parts)));
 
     Refresher::Hooks refresherHooks;
     refresherHooks.drawScale = [this](int tag, int, const FieldStyle&) {
@@ -192,10 +205,12 @@ bool Program::start() {
                           look.background ? argb(look.background) : QColor(Qt::transparent));
         field->update();
     };
-    p.refresher =
-        std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(), refresherHooks);
+    p.refresher = std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(),
+                                              p.required(refresherHooks));
 
     FrameHooks frameHooks;
+    // Placeholder until the recorder dialog plays files: nothing plays, so the receiver's audio always does.
+    frameHooks.recorderPlaying = [] { return false; };
     frameHooks.spectrum = [this](const uint8_t* body, size_t length) {
         // The Wi-Fi dialog's "External Antenna" holds the indicator's state; it follows the status word.
         TF_WiFi& wifi = *p_->dialogs->F_WiFi;
@@ -240,7 +255,8 @@ bool Program::start() {
     reportHooks.kroRelay = [this](uint8_t x) {
         return p_->pageReports && p_->pageReports->sendAntennaRelay(x);
     };
-    p.dispatcher = std::make_unique<FrameDispatcher>(p.state, p.model, frameHooks, reportHooks);
+    p.dispatcher =
+        std::make_unique<FrameDispatcher>(p.state, p.model, p.required(frameHooks), p.required(reportHooks));
 
     // The dialog forms stand over the main form; the settings pages enter the page table.
     FormContext dialogContext;
@@ -250,13 +266,21 @@ bool Program::start() {
     };
     dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
     dialogContext.state = &p.state;
-    p.dialogs = createDialogs(dialogContext, p.pages, p.model, p.antennaPort);
+    DialogHooks dialogHooks;
+    // Placeholder until the update dialog has its own behaviour: Setup's "Update" shows the update form.
+    dialogHooks.openUpdate = [this] {
+        if (!p_->update) return;
+        p_->update->show();
+        p_->update->raise();
+    };
     // "Set + Close": the bridge restarts with its new settings, so the link quality starts again from 0.
-    p.dialogs->F_WiFi->onSetAndClose = [this] {
+    dialogHooks.wifiSetAndClose = [this] {
         p_->model.LWiFi.setText("0%");
         p_->model.PBWiFi.setValue(0);
         applyModel();
     };
+    p.dialogs =
+        createDialogs(dialogContext, p.pages, p.model, p.antennaPort, p.required(std::move(dialogHooks)));
 
     // Page, selection and identification reports.
     PageReportHooks pageHooks;
@@ -285,11 +309,16 @@ bool Program::start() {
     pageHooks.sendToAntenna = [this](const uint8_t* data, size_t size) {
         return p_->antenna->send(data, size);
     };
-    p.pageReports = std::make_unique<PageReports>(p.state, p.model, p.pages, pageHooks);
+    p.pageReports = std::make_unique<PageReports>(p.state, p.model, p.pages, p.required(pageHooks));
     p.dispatcher->setPageItemHandler(p.pageReports.get());
     p.dispatcher->setDialogPages(&p.pages);
 
     wireForm();
+    if (!p.missingHooks.empty()) {
+        for (const std::string& name : p.missingHooks)
+            std::fprintf(stderr, "kvestra: required hook left empty: %s\n", name.c_str());
+        return false;
+    }
     p.form->showAs(options_.windowed ? TFMain::Display::Windowed : TFMain::Display::FullScreen);
     p.startup->start();
     recorderDone(p.recorder->findNextFile(), false);
@@ -300,6 +329,7 @@ bool Program::start() {
 
 const TReceiverState& Program::state() const { return p_->state; }
 const MainScreenModel& Program::model() const { return p_->model; }
+const std::vector<std::string>& Program::missingHooks() const { return p_->missingHooks; }
 
 void Program::stop() {
     if (!p_ || !p_->startup) return;
@@ -374,6 +404,10 @@ void Program::wireForm() {
     controls.memoryDialogVisible = [this] {
         return p_->dialogs->F_Memory && p_->dialogs->F_Memory->isVisible();
     };
+    // Placeholder until the choice panels exist: the console says which panel the double tap asked for.
+    controls.openChoicePanel = [](DoubleTap panel) {
+        std::fprintf(stderr, "kvestra: choice panel %d asked for (not built yet)\n", int(panel));
+    };
     controls.openLoopAntenna = [this] {
         if (p_->dialogs->F_KRO) p_->dialogs->F_KRO->show();
     };
@@ -388,7 +422,7 @@ void Program::wireForm() {
         TF_DAB* dab = p_->dialogs->F_DAB;
         if (dab && dab->isVisible() && dab->LV_Prog) dab->LV_Prog->setEnabled(enabled);
     };
-    p.controls = std::make_unique<MainControls>(f, p.state, p.model, std::move(controls));
+    p.controls = std::make_unique<MainControls>(f, p.state, p.model, p.required(std::move(controls)));
     // The dialogs that pass their wheel on to the tuning knob.
     for (QWidget* dialog : std::initializer_list<QWidget*>{
              p.dialogs->F_Setup, p.dialogs->F_System, p.dialogs->F_Mike, p.dialogs->F_Memory,

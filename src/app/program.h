@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "audio/wav_recorder.h"
@@ -30,6 +32,8 @@ class Program : public QObject {
     // What the device has reported and what the screen shows of it (read-only, for end-to-end checks).
     const TReceiverState& state() const;
     const MainScreenModel& model() const;
+    // The required hooks start() found empty ("group.name"); start() refuses to run with any.
+    const std::vector<std::string>& missingHooks() const;
 
   private:
     struct Parts;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/next_record_file.h"
@@ -23,6 +24,7 @@
 #include "link/protocol.h"
 #include "link/receive_thread.h"
 #include "platform/audio_out.h"
+#include "platform/hooks.h"
 #include "platform/manual_reset_event.h"
 
 class QObject;
@@ -34,7 +36,8 @@ class DriveMap;
 class StreamClient;
 class TSThread;
 
-// What start-up needs from the rest of the program. Every function may be left empty.
+// What start-up needs from the rest of the program. Every function is required by the program (its start-up
+// check names an empty one); start-up skips an empty one, so that a test fills only what it looks at.
 struct StartupParts {
     AudioOut* audio = nullptr;         // the sound output (required)
     AudioNotify audioNotify;           // the card's notifications (the playback ring)
@@ -43,15 +46,28 @@ struct StartupParts {
     ReceiveTiming timing;              // the receive thread's time-outs (tests shorten them)
     uint8_t loudspeakerLevel = 0;      // the reported loudspeaker level (0 at start)
 
-    std::function<void()> fillControlByTag;                   // steps 3 and 4 on the main form
-    std::function<void(const QString& text)> showMessage;     // the message box, modal
-    std::function<void(const QString& text)> showRecordFile;  // E_File's text
+    Required<void()> fillControlByTag;                   // steps 3 and 4 on the main form
+    Required<void(const QString& text)> showMessage;     // the message box, modal
+    Required<void(const QString& text)> showRecordFile;  // E_File's text
     // UI thread: one frame from the receiver. The frame's slot is released when this returns.
-    std::function<void(const FrameRef& frame)> frame;
-    std::function<void()> resetIndicators;            // UI thread: LWiFi "0%", PBWiFi 0
-    std::function<void(uint32_t reply)> updateReply;  // UI thread: a reply for the update dialog
-    std::function<void()> refresher;                  // UI thread: one run of the display refresher
-    std::function<void()> stopRecording;              // shutdown: complete a running recording
+    Required<void(const FrameRef& frame)> frame;
+    Required<void()> resetIndicators;            // UI thread: LWiFi "0%", PBWiFi 0
+    Required<void(uint32_t reply)> updateReply;  // UI thread: a reply for the update dialog
+    Required<void()> refresher;                  // UI thread: one run of the display refresher
+    Required<void()> stopRecording;              // shutdown: complete a running recording
+
+    std::vector<std::string> missing() const {
+        return missingHooks("StartupParts", {{"audio", audio != nullptr},
+                                             {"client", client != nullptr},
+                                             KV_HOOK(fillControlByTag),
+                                             KV_HOOK(showMessage),
+                                             KV_HOOK(showRecordFile),
+                                             KV_HOOK(frame),
+                                             KV_HOOK(resetIndicators),
+                                             KV_HOOK(updateReply),
+                                             KV_HOOK(refresher),
+                                             KV_HOOK(stopRecording)});
+    }
 };
 
 class Startup : private LinkHooks {

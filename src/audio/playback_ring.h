@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/audio_out.h"
+#include "platform/hooks.h"
 
 namespace kv {
 
@@ -51,7 +52,7 @@ class PlaybackRing {
     static uint32_t cardVolume(int level);
 
     // Called with the ring fill in percent (queued x 100 / 64) whenever the fill display is due.
-    void setFillListener(std::function<void(int percent)> listener) { fillListener_ = std::move(listener); }
+    void setFillListener(Optional<void(int percent)> listener) { fillListener_ = std::move(listener); }
 
     bool isOpen() const { return open_; }
     bool playing() const { return playing_; }
@@ -71,7 +72,7 @@ class PlaybackRing {
     int fillIndex_ = 0;
     int playIndex_ = 0;
     int queued_ = 0;
-    std::function<void(int)> fillListener_;
+    Optional<void(int)> fillListener_;
 };
 
 }  // namespace kv

@@ -16,7 +16,7 @@ Dialogs::~Dialogs() {
 }
 
 std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, MainScreenModel& model,
-                                       LoopAntennaPort& antenna) {
+                                       LoopAntennaPort& antenna, DialogHooks hooks) {
     auto d = std::make_unique<Dialogs>();
     d->F_Setup = new TF_Setup(context);
     d->F_System = new TF_System(context);
@@ -28,6 +28,8 @@ std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pa
     d->F_DAB = new TF_DAB(context);
     d->F_KRO = new TF_KRO(context.mainForm, context.link, model, antenna);
 
+    d->F_Setup->onUpdate = std::move(hooks.openUpdate);
+    d->F_WiFi->onSetAndClose = std::move(hooks.wifiSetAndClose);
     d->F_Memory->closeDab = [dab = d->F_DAB] {
         if (dab) dab->close();
     };

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dialogs/dab_dialog.h"
 #include "dialogs/kro_dialog.h"
@@ -15,6 +17,7 @@
 #include "dialogs/system_dialog.h"
 #include "dialogs/undo_dialog.h"
 #include "dialogs/wifi_dialog.h"
+#include "platform/hooks.h"
 
 namespace kv {
 
@@ -36,10 +39,21 @@ struct Dialogs {
     QPointer<TF_KRO> F_KRO;
 };
 
+// What the dialogs reach outside themselves; every hook is required (the program's start-up check names an
+// empty one).
+struct DialogHooks {
+    Required<void()> openUpdate;       // F_Setup's "Update": the software update dialog
+    Required<void()> wifiSetAndClose;  // after F_WiFi's "Set + Close": the main screen's Wi-Fi quality "0%"
+
+    std::vector<std::string> missing() const {
+        return missingHooks("DialogHooks", {KV_HOOK(openUpdate), KV_HOOK(wifiSetAndClose)});
+    }
+};
+
 // Creates every dialog over `context.mainForm` (their parent; may be null) and enters the eight settings
 // pages in `pages`. `context.state` must be set and outlive the forms; so must `pages`' users, `model`
 // (the loop antenna's position and state) and `antenna` (the loop-antenna dialog's way to the rotator).
 std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, MainScreenModel& model,
-                                       LoopAntennaPort& antenna);
+                                       LoopAntennaPort& antenna, DialogHooks hooks);
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/page_form.h"
+#include "platform/hooks.h"
 
 namespace kv {
 
@@ -26,7 +27,7 @@ class TF_Memory : public PageForm {
     QPushButton* B_Esc = nullptr;     // button code 5387
     QPushButton* Button14 = nullptr;  // "Discover DAB", button code 17674
     // Closes the DAB page after "Discover DAB" was queued.
-    std::function<void()> closeDab;
+    Required<void()> closeDab;
 
     static inline const QColor kTouchedColour = QColor(0xFF, 0x69, 0xB4);  // hot pink
     static inline const QColor kRowColour = QColor(0xFF, 0xFF, 0xFF);

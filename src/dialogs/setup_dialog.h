@@ -1,9 +1,8 @@
 // F_Setup, page 1: the receiver and display settings the knob changes in the device.
 #pragma once
 
-#include <functional>
-
 #include "dialogs/page_form.h"
+#include "platform/hooks.h"
 
 namespace kv {
 
@@ -18,7 +17,7 @@ class TF_Setup : public PageForm {
     QPushButton* B_Update = nullptr;
     QPushButton* B_Exit = nullptr;  // "Close", button code 266
     // Shows the software update dialog (nothing sent to the device).
-    std::function<void()> onUpdate;
+    Required<void()> onUpdate;
 };
 
 }  // namespace kv

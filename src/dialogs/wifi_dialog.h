@@ -1,9 +1,8 @@
 // F_WiFi, page 10: channel, network name and pass key of the unit's Wi-Fi bridge.
 #pragma once
 
-#include <functional>
-
 #include "dialogs/page_form.h"
+#include "platform/hooks.h"
 
 class QRadioButton;
 
@@ -26,7 +25,7 @@ class TF_WiFi : public PageForm {
     QPushButton* B_Set = nullptr;
     QPushButton* B_Close = nullptr;  // "Close", button code 2570
     // After "Set + Close": the main screen's Wi-Fi quality falls to "0%".
-    std::function<void()> onSetAndClose;
+    Required<void()> onSetAndClose;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -49,7 +49,7 @@ TF_Update::TF_Update(QWidget* mainForm)
     L_WLAN->setGeometry(24 + kLamp + 12, kHeight - 24 - kLamp - 4, 360, kLamp + 8);
 }
 
-void TF_Update::setVisibilityListener(std::function<void(bool visible)> listener) {
+void TF_Update::setVisibilityListener(Optional<void(bool visible)> listener) {
     visibility_ = std::move(listener);
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 #include "dialogs/kro_dialog.h"  // Disc, the lamp circle
+#include "platform/hooks.h"
 
 class QLabel;
 
@@ -21,7 +21,7 @@ class TF_Update : public QWidget {
 
     // Called with true when the form is shown and false when it is hidden. The form starts hidden and
     // nothing is called until it is first shown.
-    void setVisibilityListener(std::function<void(bool visible)> listener);
+    void setVisibilityListener(Optional<void(bool visible)> listener);
 
     // The link lamp reads green ("WiFi ready!"): an update may start.
     bool linkReady() const;
@@ -35,7 +35,7 @@ class TF_Update : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    std::function<void(bool)> visibility_;
+    Optional<void(bool)> visibility_;
 };
 
 }  // namespace kv

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/hooks.h"
 #include "state/main_screen_model.h"
 #include "state/page_item_handler.h"
 #include "state/page_reports_table.h"
@@ -16,25 +19,35 @@
 
 namespace kv {
 
-// What the reports change outside the receiver state and the model. Every hook may be left empty.
+// What the reports change outside the receiver state and the model. Every hook is required by the program
+// (its start-up check names an empty one); the handlers skip an empty hook, so that a test fills only some.
 struct PageReportHooks {
     // Main-form controls: false disables every control placed directly on the main form except B_OFF,
     // SBLSP and SBKH and leaves the knob S_Geber usable; true enables every one of them.
-    std::function<void(bool enabled)> setMainControlsEnabled;
-    std::function<void(bool enabled)> setRecorderKeyEnabled;           // B_Recorder
-    std::function<void(int tag, bool focused)> setFieldFocus;          // focus on / off a main-screen field
-    std::function<void(int tag, const QString& style)> setFieldStyle;  // style of a main-screen field
-    std::function<void(bool visible)> setSyncSidebandVisible;          // LSYNCSB
+    Required<void(bool enabled)> setMainControlsEnabled;
+    Required<void(bool enabled)> setRecorderKeyEnabled;           // B_Recorder
+    Required<void(int tag, bool focused)> setFieldFocus;          // focus on / off a main-screen field
+    Required<void(int tag, const QString& style)> setFieldStyle;  // style of a main-screen field
+    Required<void(bool visible)> setSyncSidebandVisible;          // LSYNCSB
     // Loop-antenna dialog: fills of the pointer end (S_Pitch) and the opposite end (S_Pitch1).
-    std::function<void(uint32_t pitch, uint32_t pitch1)> setAntennaDialFills;
-    std::function<void(const QString& text)> setDeviceLine;  // LWLANDevice
-    std::function<bool()> updateDialogVisible;
+    Required<void(uint32_t pitch, uint32_t pitch1)> setAntennaDialFills;
+    Required<void(const QString& text)> setDeviceLine;  // LWLANDevice
+    Required<bool()> updateDialogVisible;
     // Adds an angle (radians) to the knob's drawn angle and to the last touch angle.
-    std::function<void(double radians)> turnKnob;
+    Required<void(double radians)> turnKnob;
     // Maps a path on the unit's drives ("C:\ZELKO\Start.bat") to a real file.
-    std::function<std::optional<std::filesystem::path>(std::string_view dosPath)> mapPath;
+    Required<std::optional<std::filesystem::path>(std::string_view dosPath)> mapPath;
     // Sends one datagram to the loop antenna; false when the send failed.
-    std::function<bool(const uint8_t* data, size_t size)> sendToAntenna;
+    Required<bool(const uint8_t* data, size_t size)> sendToAntenna;
+
+    std::vector<std::string> missing() const {
+        return missingHooks(
+            "PageReportHooks",
+            {KV_HOOK(setMainControlsEnabled), KV_HOOK(setRecorderKeyEnabled), KV_HOOK(setFieldFocus),
+             KV_HOOK(setFieldStyle), KV_HOOK(setSyncSidebandVisible), KV_HOOK(setAntennaDialFills),
+             KV_HOOK(setDeviceLine), KV_HOOK(updateDialogVisible), KV_HOOK(turnKnob), KV_HOOK(mapPath),
+             KV_HOOK(sendToAntenna)});
+    }
 };
 
 class PageReports : public PageItemHandler {

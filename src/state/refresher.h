@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/hooks.h"
 #include "state/main_screen_model.h"
 #include "state/number_format.h"
 #include "state/receiver_state.h"
@@ -22,11 +23,16 @@ namespace kv {
 class Refresher {
   public:
     struct Hooks {
-        // Ask the control at `tag` to repaint from the model (Tags 0..37). May be empty.
-        std::function<void(int tag)> repaint;
+        // Ask the control at `tag` to repaint from the model (Tags 0..37).
+        Required<void(int tag)> repaint;
         // Tags 33..37: the scale labels and the knob's grip dot, drawn by their own painters. `style` gives
-        // the font and colour to use, `mark` the mark the control had. May be empty.
-        std::function<void(int tag, int mark, const FieldStyle& style)> drawScale;
+        // the font and colour to use, `mark` the mark the control had. Both are required by the
+        // program; a test may leave them empty.
+        Required<void(int tag, int mark, const FieldStyle& style)> drawScale;
+
+        std::vector<std::string> missing() const {
+            return missingHooks("Refresher::Hooks", {KV_HOOK(repaint), KV_HOOK(drawScale)});
+        }
     };
 
     Refresher(const TReceiverState& state, MainScreenModel& model, const std::atomic<bool>& closing,

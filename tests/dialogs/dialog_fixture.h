@@ -52,7 +52,7 @@ struct DialogFixture {
         context.link.showMessage = [this](const QString& text) { messages.push_back(text); };
         context.state = &state;
         context.numbers = NumberFormat(QLocale::c());
-        dialogs = createDialogs(context, pages, model, antenna);
+        dialogs = createDialogs(context, pages, model, antenna, DialogHooks{});
     }
 };
 

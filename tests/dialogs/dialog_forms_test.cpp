@@ -399,7 +399,7 @@ TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
         FormContext context;
         context.mainForm = mainForm.get();
         context.state = &state;
-        auto dialogs = createDialogs(context, pages, model, antenna);
+        auto dialogs = createDialogs(context, pages, model, antenna, DialogHooks{});
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();

@@ -9,9 +9,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "link/command_queue.h"
+#include "platform/hooks.h"
 #include "screen/controls/control_rules.h"
 #include "screen/controls/knob.h"
 
@@ -24,16 +26,24 @@ class TFMain;
 struct TReceiverState;
 struct MainScreenModel;
 
+// Every hook is required by the program (its start-up check names an empty one).
 struct ControlsHooks {
-    // Queues a record under a limit policy (required).
-    std::function<AppendResult(const std::vector<uint8_t>& record, LimitPolicy policy)> send;
-    std::function<void(const QString& text)> showMessage;  // the message box ("No WiFi Connection!")
-    std::function<void()> displayEvent;                    // wakes the display refresher
-    std::function<bool()> memoryDialogVisible;             // the memory dialog is shown
-    std::function<void(DoubleTap panel)> openChoicePanel;  // demodulator, bandwidth or step panel
-    std::function<void()> openLoopAntenna;                 // B_KRO: the loop-antenna dialog, not modal
-    std::function<void()> closePageDialogs;                // touch lock: close every page dialog
-    std::function<void(bool enabled)> setDabListEnabled;   // touch lock: the DAB programme list
+    // Queues a record under a limit policy.
+    Required<AppendResult(const std::vector<uint8_t>& record, LimitPolicy policy)> send;
+    Required<void(const QString& text)> showMessage;  // the message box ("No WiFi Connection!")
+    Required<void()> displayEvent;                    // wakes the display refresher
+    Required<bool()> memoryDialogVisible;             // the memory dialog is shown
+    Required<void(DoubleTap panel)> openChoicePanel;  // demodulator, bandwidth or step panel
+    Required<void()> openLoopAntenna;                 // B_KRO: the loop-antenna dialog, not modal
+    Required<void()> closePageDialogs;                // touch lock: close every page dialog
+    Required<void(bool enabled)> setDabListEnabled;   // touch lock: the DAB programme list
+
+    std::vector<std::string> missing() const {
+        return missingHooks("ControlsHooks",
+                            {KV_HOOK(send), KV_HOOK(showMessage), KV_HOOK(displayEvent),
+                             KV_HOOK(memoryDialogVisible), KV_HOOK(openChoicePanel), KV_HOOK(openLoopAntenna),
+                             KV_HOOK(closePageDialogs), KV_HOOK(setDabListEnabled)});
+    }
 };
 
 class MainControls : public QObject {
