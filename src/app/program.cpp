@@ -22,9 +22,11 @@
 #include "link/command_records.h"
 #include "maintenance/update_form.h"
 #include "platform/audio_out.h"
+#include "platform/audio_out_fallback.h"
 #include "platform/backlight.h"
 #include "platform/battery.h"
 #include "platform/drives.h"
+#include "platform/log.h"
 #include "platform/power.h"
 #include "platform/tcp_client.h"
 #include "platform/udp_client.h"
@@ -126,6 +128,9 @@ bool Program::start() {
         options_.bridge = {"127.0.0.1", p.simulator->tcpPort()};
         options_.kro = {"127.0.0.1", p.simulator->rotatorPort()};
     }
+    logLine("start: bridge at " + options_.bridge.host + ":" + std::to_string(options_.bridge.port) +
+            ", loop antenna at " + options_.kro.host + ":" + std::to_string(options_.kro.port) +
+            (options_.simulate ? " (the built-in simulated receiver)" : ""));
     p.recorder = std::make_unique<WavRecorder>(WavRecorder::driveOf(*p.drives), QLocale::system());
     p.backlight = makeBacklight(options_.backlight);
     p.battery = std::make_unique<SysfsBattery>();
@@ -136,6 +141,10 @@ bool Program::start() {
     }
     p.audio = makeAudioOut(options_.audio);
     if (!p.audio) p.audio = makeAudioOut("null");  // the command line has checked the name already
+    // The demo always runs: a sound output that cannot be opened shows its message, then the null device
+    // plays in its place. On the unit an audio failure ends the start-up before the link starts.
+    if (options_.simulate && options_.audio != "null")
+        p.audio = std::make_unique<FallbackAudioOut>(std::move(p.audio), makeAudioOut("null"));
     p.ring = std::make_unique<PlaybackRing>(*p.audio);
     // While the receiver's audio plays here, the bar shows how full the playback ring is.
     p.ring->setFillListener([this](int percent) {

@@ -8,6 +8,7 @@
 
 #include "link/send_thread.h"
 #include "platform/drives.h"
+#include "platform/log.h"
 #include "platform/power.h"
 #include "platform/ui_call.h"
 #include "state/display_thread.h"
@@ -80,8 +81,18 @@ bool Startup::start() {
     // 9, 10.
     audioResult_ = parts_.audio ? parts_.audio->open(parts_.audioNotify) : AudioOpenResult::NoDriver;
     if (audioResult_ != AudioOpenResult::NoError) {
-        if (parts_.showMessage) parts_.showMessage(audioOpenMessage(audioResult_));
-        return false;
+        const QString message = audioOpenMessage(audioResult_);
+        logLine("audio: the sound output cannot be opened: " + message.toStdString());
+        if (parts_.showMessage) parts_.showMessage(message);
+        // A stand-in output (the demo's null device) may have taken over: then the start-up goes on after
+        // the message. Otherwise it ends here and the program runs without a link.
+        if (!parts_.audio || !parts_.audio->isOpen()) {
+            logLine("audio: no sound output; the program runs without a link to the receiver");
+            return false;
+        }
+        logLine("audio: playing to " + parts_.audio->describe());
+    } else {
+        logLine("audio: opened " + parts_.audio->describe());
     }
     // 11: level 0 gives 1 on both channels, not silence.
     parts_.audio->setVolume(startupVolume(parts_.loudspeakerLevel));
@@ -146,7 +157,8 @@ void Startup::stop() {
     displayEvent_.reset();
     queue_.reset();
     // 7.
-    if (parts_.audio && audioResult_ == AudioOpenResult::NoError) {
+    // The output that plays: the chosen device, or the stand-in after a failure's message.
+    if (parts_.audio && parts_.audio->isOpen()) {
         parts_.audio->reset();
         parts_.audio->close();
     }

@@ -4,7 +4,8 @@
 // Start-up: Closing false; priorities; the main screen's Tag index; the message window; the TCP client's
 // target; the audio output (a failure shows its message and the program runs on without a link: no queue,
 // no threads, and every sender drops its command at once); the start-up volume; the next recording file;
-// the command queue; the send, receive and display threads.
+// the command queue; the send, receive and display threads. With a stand-in sound output (the demo) an
+// audio failure shows its message and the start-up goes on with the stand-in.
 // Shutdown: Closing true; a running recording is completed; the send, receive and display threads are
 // stopped in that order, each wait still running the calls those threads make into the UI thread; then the
 // audio output is reset and closed and the message window goes.
@@ -39,7 +40,9 @@ class TSThread;
 // What start-up needs from the rest of the program. Every function is required by the program (its start-up
 // check names an empty one); start-up skips an empty one, so that a test fills only what it looks at.
 struct StartupParts {
-    AudioOut* audio = nullptr;         // the sound output (required)
+    // The sound output (required). When its open fails but it is open all the same, a stand-in took over
+    // (FallbackAudioOut, the demo's null device): the message is shown and the start-up goes on.
+    AudioOut* audio = nullptr;
     AudioNotify audioNotify;           // the card's notifications (the playback ring)
     const DriveMap* drives = nullptr;  // drive C: for the next recording file (none: File0)
     StreamClient* client = nullptr;    // the connection to the bridge, target already set (required)

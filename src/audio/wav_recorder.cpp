@@ -4,6 +4,7 @@
 
 #include "audio/wav_header.h"
 #include "platform/drives.h"
+#include "platform/log.h"
 
 namespace kv {
 
@@ -54,18 +55,26 @@ bool WavRecorder::folderReady() const {
     return std::filesystem::create_directory(*folder, ec) && !ec;
 }
 
-WavRecorder::Result WavRecorder::toggle() { return recording() ? finish(false) : start(); }
+WavRecorder::Result WavRecorder::toggle() {
+    return recording() ? finish(false, "by the record key") : start();
+}
 
-WavRecorder::Result WavRecorder::stop() { return recording() ? finish(false) : Result{}; }
+WavRecorder::Result WavRecorder::stop() {
+    return recording() ? finish(false, "as the program ends") : Result{};
+}
 
 WavRecorder::Result WavRecorder::start() {
-    if (!folderReady()) return Result{kCantCreateDirectory, false};
+    const auto refused = [](const QString& message) {
+        logLine("recording: not started: " + message.toStdString());
+        return Result{message, false};
+    };
+    if (!folderReady()) return refused(kCantCreateDirectory);
     const auto free = drive_.freeBytes ? drive_.freeBytes() : std::nullopt;
     // A file may have appeared under the next number since it was found (copied in, or left by another
     // program): never truncate it, take the next free number instead.
     if (index_ < kMaxFiles) index_ = firstFree(index_);
     if (index_ >= kMaxFiles || !free || *free <= static_cast<uint64_t>(kMinFreeBytes))
-        return Result{kNoSpace, false};
+        return refused(kNoSpace);
 
     nameIndex_ = index_;
     auto path = drive_.map(fileName(index_).toStdString());
@@ -74,15 +83,16 @@ WavRecorder::Result WavRecorder::start() {
     if (!file || !file->append(header.data(), header.size())) {
         if (file) file->close();
         index_ = kIndexAfterCreateError;
-        return Result{kCreateError, false};
+        return refused(kCreateError);
     }
+    logLine("recording: started " + fileName(index_).toStdString() + " (" + path->string() + ")");
     file_ = std::move(file);
     recorded_ = 0;
     blocksSinceHeader_ = 0;
     return {};
 }
 
-WavRecorder::Result WavRecorder::finish(bool failed) {
+WavRecorder::Result WavRecorder::finish(bool failed, const char* why) {
     std::unique_ptr<RecordFile> file = std::move(file_);
     bool ok = !failed;
     if (failed) {
@@ -92,6 +102,8 @@ WavRecorder::Result WavRecorder::finish(bool failed) {
     const auto header = wav::header(static_cast<uint32_t>(recorded_));
     ok = file->writeAt(0, header.data(), header.size()) && ok;
     ok = file->close() && ok;
+    logLine("recording: stopped " + fileName(nameIndex_).toStdString() + " " + why + " after " +
+            std::to_string(recorded_) + " bytes of audio" + (ok ? "" : "; the file could not be completed"));
 
     index_ = firstFree(index_);
     nameIndex_ = std::min(index_, kMaxFiles - 1);
@@ -101,13 +113,13 @@ WavRecorder::Result WavRecorder::finish(bool failed) {
 
 WavRecorder::Result WavRecorder::writeBlock(const uint8_t* block, uint32_t frameCounter) {
     if (!recording()) return {};
-    if (!file_->append(block, kBlockBytes)) return finish(true);
+    if (!file_->append(block, kBlockBytes)) return finish(true, "on a write error");
     recorded_ += static_cast<int64_t>(kBlockBytes);
     if (++blocksSinceHeader_ >= kHeaderRefreshBlocks) {
         // Keep the sizes current, so a crash or power loss costs at most the last second.
         blocksSinceHeader_ = 0;
         const auto header = wav::header(static_cast<uint32_t>(recorded_));
-        if (!file_->writeAt(0, header.data(), header.size())) return finish(true);
+        if (!file_->writeAt(0, header.data(), header.size())) return finish(true, "on a write error");
     }
     Result result;
     if (frameCounter % kProgressEveryFrames == 0) {
@@ -117,7 +129,7 @@ WavRecorder::Result WavRecorder::writeBlock(const uint8_t* block, uint32_t frame
         result.fileTextChanged = true;
     }
     if (recorded_ > kMaxBytes) {
-        Result stopped = finish(false);
+        Result stopped = finish(false, "at the size limit");
         stopped.fileTextChanged = true;
         return stopped;
     }

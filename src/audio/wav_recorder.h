@@ -84,7 +84,8 @@ class WavRecorder {
     void setNextFileText();
     bool folderReady() const;
     Result start();
-    Result finish(bool failed);
+    // Completes the running recording; `why` ends the log line ("by the record key").
+    Result finish(bool failed, const char* why);
 
     Drive drive_;
     QLocale locale_;

@@ -1,8 +1,10 @@
 #include "link/receive_thread.h"
 
 #include <chrono>
+#include <exception>
 
 #include "link/command_queue.h"
+#include "platform/log.h"
 #include "platform/stream_client.h"
 #include "platform/thread_priority.h"
 
@@ -31,7 +33,16 @@ void TWLAN::stop() {
             client_.disconnect();
         } catch (...) {
         }
+        if (linked_) {
+            linked_ = false;
+            logLine("link: disconnected from " + bridge() + ": the program is closing");
+        }
     }
+}
+
+std::string TWLAN::bridge() const {
+    const std::string peer = client_.peer();
+    return peer.empty() ? std::string("the bridge") : "the bridge at " + peer;
 }
 
 void TWLAN::run() {
@@ -41,6 +52,17 @@ void TWLAN::run() {
             pass();
         } catch (...) {
             // Any failure of a pass: start over with a fresh connection.
+            if (linked_) {
+                linked_ = false;
+                std::string what = "an unexpected error";
+                try {
+                    throw;
+                } catch (const std::exception& e) {
+                    what = std::string("error: ") + e.what();
+                } catch (...) {
+                }
+                logLine("link: disconnected from " + bridge() + ": " + what);
+            }
             try {
                 client_.disconnect();
             } catch (...) {
@@ -65,7 +87,7 @@ void TWLAN::pollPass() {
     const int got = client_.waitForData(timing_.pollMs);
     if (got < 0) {
         // The peer closed the connection or a read failed: the link is gone.
-        dropLink();
+        dropLink("the bridge closed the connection or a read failed");
         return;
     }
     if (got == 0 || stop_.load() || closing_.load()) {
@@ -80,12 +102,21 @@ void TWLAN::idleStep() {
     ++idleCount_;
     const bool silentWhileStreaming =
         idleCount_ > timing_.dropAfterEmptyPollsStreaming && cutter_.framesFlowing();
-    if (silentWhileStreaming || idleCount_ > timing_.dropAfterEmptyPolls || closing_.load()) dropLink();
+    if (closing_.load()) {
+        dropLink("the program is closing");
+    } else if (silentWhileStreaming || idleCount_ > timing_.dropAfterEmptyPolls) {
+        const int silentMs = idleCount_ * timing_.pollMs;
+        dropLink("no data for " + std::to_string(silentMs) + " ms" +
+                 (silentWhileStreaming ? " while frames were flowing" : ""));
+    }
 }
 
-void TWLAN::dropLink() {
+void TWLAN::dropLink(const std::string& cause) {
     client_.inputBuffer().clear();
     client_.disconnect();
+    if (linked_) logLine("link: disconnected from " + bridge() + ": " + cause);
+    linked_ = false;
+    failureLogged_ = false;
     hooks_.resetIndicators();
 }
 
@@ -99,6 +130,10 @@ void TWLAN::connectPass() {
     }
     const auto started = std::chrono::steady_clock::now();
     if (!client_.connect(timing_.connectTimeoutMs)) {
+        if (!failureLogged_ && !stop_.load()) {
+            failureLogged_ = true;
+            logLine("link: cannot connect to " + bridge() + "; trying again until it answers");
+        }
         client_.disconnect();
         hooks_.resetIndicators();
         const auto took =
@@ -107,6 +142,9 @@ void TWLAN::connectPass() {
         return;
     }
     connects_.fetch_add(1);
+    linked_ = true;
+    failureLogged_ = false;
+    logLine("link: connected to " + bridge());
     queue_.clear();
     client_.inputBuffer().clear();
     if (!closing_.load()) {

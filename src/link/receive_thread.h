@@ -5,10 +5,13 @@
 // Idle rules: a poll that brings no new byte counts as empty. The link is dropped on the 6th consecutive
 // empty poll while frames flow, on the 81st otherwise, and at once while the program is closing. Dropping
 // clears the input buffer, disconnects and resets the Wi-Fi indicators.
+// The program's log gets each connect and each drop with its cause, and the first failed connect of a
+// series; a bridge that stays away or a link that stays up writes nothing more.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "link/frame_cutter.h"
@@ -60,7 +63,9 @@ class TWLAN {
     void connectPass();
     void pollPass();
     void idleStep();
-    void dropLink();
+    // Drops the link; `cause` goes to the program's log.
+    void dropLink(const std::string& cause);
+    std::string bridge() const;
     void waitGap(int ms);
 
     StreamClient& client_;
@@ -70,6 +75,9 @@ class TWLAN {
     const ReceiveTiming timing_;
     FrameCutter cutter_;
     int idleCount_ = 0;
+    // Receive thread only (and stop() once it has joined): for the log, which tells each change once.
+    bool linked_ = false;         // connected and not dropped since
+    bool failureLogged_ = false;  // a failed connect has been logged since the last connect or drop
     std::atomic<uint64_t> connects_{0};
     std::atomic<bool> stop_{false};
     ManualResetEvent stopEvent_;

@@ -26,13 +26,13 @@ enum class AudioOpenResult : int {
 
 // Notifications of the device, always delivered in the UI thread.
 struct AudioNotify {
-    std::function<void()> opened;             // the device is open (buffers may be allocated now)
-    std::function<void(int buffer)> done;     // buffer `buffer` (index given to write) has been played
-    std::function<void()> closed;             // the device has closed
+    std::function<void()> opened;          // the device is open (buffers may be allocated now)
+    std::function<void(int buffer)> done;  // buffer `buffer` (index given to write) has been played
+    std::function<void()> closed;          // the device has closed
 };
 
 class AudioOut {
-public:
+  public:
     virtual ~AudioOut() = default;
     // Opens the device for PCM 40960 Hz, 2 channels, 16 bit. `opened` follows asynchronously on success.
     virtual AudioOpenResult open(AudioNotify notify) = 0;
@@ -47,6 +47,8 @@ public:
     // Returns every queued buffer as done and stops.
     virtual void reset() = 0;
     virtual void close() = 0;
+    // What the output is, for the program's log ("ALSA PCM default at 40960 Hz", "the null device").
+    virtual std::string describe() const { return "sound output"; }
 };
 
 // "alsa", "alsa:PCM" or "null". Returns nullptr for an unknown choice.

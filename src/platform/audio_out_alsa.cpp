@@ -152,6 +152,12 @@ void AlsaAudioOut::write(int buffer, const uint8_t* data, size_t bytes) {
     wake_.notify_one();
 }
 
+std::string AlsaAudioOut::describe() const {
+    std::string text = "ALSA PCM " + name_;
+    if (rate_) text += " at " + std::to_string(rate_) + " Hz";
+    return text;
+}
+
 void AlsaAudioOut::setVolume(uint32_t leftRight) { volume_ = leftRight; }
 
 void AlsaAudioOut::pause() {

@@ -36,6 +36,7 @@ class AlsaAudioOut final : public AudioOut {
     void restart() override;
     void reset() override;
     void close() override;
+    std::string describe() const override;
 
     // Rate the device was set to (40960 unless the device could not take it); 0 while closed.
     unsigned rate() const { return rate_; }

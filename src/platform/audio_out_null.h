@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio_out.h"
@@ -32,6 +33,7 @@ class NullAudioOut final : public AudioOut {
     void restart() override;
     void reset() override;
     void close() override;
+    std::string describe() const override { return "the null device (no sound)"; }
 
     // Last volume set (left in the low half, right in the high half).
     uint32_t volume() const { return volume_; }
@@ -50,8 +52,8 @@ class NullAudioOut final : public AudioOut {
     std::unique_ptr<QObject> context_;  // receiver of queued notifications, lives in the opening thread
     QTimer* timer_ = nullptr;           // owned by context_
     PendingBuffers queue_;              // in write order
-    Clock::time_point due_{};      // end of the oldest buffer still queued
-    Clock::duration remaining_{};  // time left of the head buffer while paused
+    Clock::time_point due_{};           // end of the oldest buffer still queued
+    Clock::duration remaining_{};       // time left of the head buffer while paused
     bool open_ = false;
     bool paused_ = false;
     uint32_t volume_ = 0xFFFFFFFFu;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/input_buffer.h"
 
@@ -27,6 +28,9 @@ class StreamClient {
     // Writes the whole block or nothing usable; safe from any thread, never interleaved with another write.
     // Fails at once (false) while not connected.
     virtual bool write(const uint8_t* data, size_t size) = 0;
+
+    // Where the connection goes, for the program's log ("192.168.4.1:55555"); empty when unknown.
+    virtual std::string peer() const { return {}; }
 };
 
 }  // namespace kv

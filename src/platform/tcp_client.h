@@ -32,6 +32,7 @@ class TcpClient : public StreamClient {
     void disconnect() override;
     void interrupt() override;
     bool write(const uint8_t* data, size_t size) override;
+    std::string peer() const override { return host() + ":" + std::to_string(port()); }
 
     // Most bytes moved into the input buffer by one waitForData(), so a flood cannot grow it without bound.
     static constexpr size_t kMaxReadPerWait = 256 * 1024;

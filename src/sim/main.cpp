@@ -11,13 +11,24 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: kvestra-sim --listen HOST:PORT [--kro-listen HOST:PORT] [--rate FRAMES_PER_S]\n"
-                 "                   [--seed N] [--log FILE] [--fault ...]...\n"
-                 "Listens on loopback addresses only (127.x.x.x). Without --kro-listen the loop antenna\n"
-                 "is reported as not found.\n%s",
-                 kv::sim::faultUsage());
+// To standard output for --help, to standard error after a bad argument.
+void usage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "Usage: kvestra-sim --listen HOST:PORT [options]\n"
+        "A simulated kVestra receiver for the interface's demo and tests. Listens on loopback\n"
+        "addresses only (127.x.x.x).\n"
+        "\n"
+        "  --listen HOST:PORT      the receiver's link (port 0: any free port, named on stderr)\n"
+        "  --kro-listen HOST:PORT  the loop antenna; without it the antenna is reported as not found\n"
+        "  --rate FRAMES_PER_S     frames a second (default 80)\n"
+        "  --seed N                seed of the simulated signals\n"
+        "  --log FILE              log every record the interface sends\n"
+        "  --help                  show this text\n"
+        "  --version               show the version\n"
+        "\n"
+        "Faults:\n%s",
+        kv::sim::faultUsage());
 }
 
 }  // namespace
@@ -57,7 +68,10 @@ int main(int argc, char** argv) {
         } else if (a == "--fault") {
             kv::sim::parseFault(value(), o.faults, error);
         } else if (a == "--help" || a == "-h") {
-            usage();
+            usage(stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("kvestra-sim %s\n", KVESTRA_VERSION);
             return 0;
         } else {
             error = "unknown argument " + a;
@@ -67,7 +81,7 @@ int main(int argc, char** argv) {
     if (error.empty() && !haveListen) error = "--listen HOST:PORT is required";
     if (!error.empty()) {
         std::fprintf(stderr, "kvestra-sim: %s\n", error.c_str());
-        usage();
+        usage(stderr);
         return 2;
     }
 

@@ -13,8 +13,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/audio_out_fallback.h"
+#include "platform/audio_out_null.h"
 #include "platform/drives.h"
 #include "platform/input_buffer.h"
+#include "platform/log.h"
 #include "platform/stream_client.h"
 #include "platform/tcp_client.h"
 #include "sim/simulator.h"
@@ -133,6 +136,69 @@ TEST(Startup, AudioFailureShowsItsMessageAndRunsWithoutALink) {
         EXPECT_EQ(bridge.connectCalls, 0);
         EXPECT_EQ(steps.size(), 2u);  // a device that never opened is not reset or closed
     }
+}
+
+std::vector<std::string> audioLines(const LogCapture& log) {
+    std::vector<std::string> out;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("audio: ", 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+// The demo's output: the chosen device fails, its message is shown while nothing else has started, then the
+// null device plays in its place and the link runs. The log names the cause and the stand-in.
+TEST(Startup, WithAStandInTheAudioFailureShowsItsMessageThenTheLinkRuns) {
+    LogCapture log;
+    std::vector<std::string> steps;
+    auto* null = new NullAudioOut;
+    FallbackAudioOut audio(std::make_unique<FakeAudio>(AudioOpenResult::NoDriver, &steps),
+                           std::unique_ptr<AudioOut>(null));
+    SilentBridge bridge;
+    QStringList shown;
+    Startup* self = nullptr;
+    bool linkAtMessage = true;
+    StartupParts parts;
+    parts.audio = &audio;
+    parts.client = &bridge;
+    parts.showMessage = [&](const QString& text) {
+        shown << text;
+        linkAtMessage = self->queue() != nullptr;
+    };
+    Startup startup(parts);
+    self = &startup;
+    EXPECT_TRUE(startup.start());
+    EXPECT_EQ(shown, QStringList{"No device driver is present."});
+    EXPECT_FALSE(linkAtMessage);
+    EXPECT_EQ(startup.audioResult(), AudioOpenResult::NoDriver);
+    EXPECT_TRUE(audio.usingStandIn());
+    EXPECT_TRUE(startup.linkRunning());
+    ASSERT_NE(startup.queue(), nullptr);
+    EXPECT_TRUE(bridge.waitUntilConnecting(5000));
+    EXPECT_EQ(null->volume(), 0x00010001u);  // the start-up volume reaches the device that plays
+    EXPECT_EQ(startup.send({0x01, 0x0D, 0x0B}, LimitPolicy::Refuse), AppendResult::Queued);
+    startup.stop();
+    EXPECT_FALSE(null->isOpen());
+    EXPECT_EQ(audioLines(log), (std::vector<std::string>{
+                                   "audio: the sound output cannot be opened: No device driver is present.",
+                                   "audio: playing to the null device (no sound) in place of sound output",
+                               }));
+}
+
+// Without a stand-in (the unit) the log says why the link does not start.
+TEST(Startup, AudioFailureIsLoggedWithItsCause) {
+    LogCapture log;
+    FakeAudio audio(AudioOpenResult::Allocated);
+    SilentBridge bridge;
+    StartupParts parts;
+    parts.audio = &audio;
+    parts.client = &bridge;
+    Startup startup(parts);
+    EXPECT_FALSE(startup.start());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "audio: the sound output cannot be opened: Audio device is already in use.",
+                               "audio: no sound output; the program runs without a link to the receiver",
+                           }));
 }
 
 TEST(Startup, StartupVolumeIsOneForLevelZero) {

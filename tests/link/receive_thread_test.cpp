@@ -5,6 +5,7 @@
 
 #include "link/command_queue.h"
 #include "link/command_records.h"
+#include "platform/log.h"
 #include "support/link_fakes.h"
 
 namespace kv {
@@ -125,6 +126,38 @@ TEST(ReceiveThread, ReadFailureDropsTheLink) {
     EXPECT_EQ(r.hooks.resets(), 1);
     r.wlan.pass();
     EXPECT_EQ(r.client.connectCalls, 2);
+}
+
+// The log tells each change of the link once: the first failed connect of a series, each connect, each drop
+// with its cause. Repeated failures and a steady stream write nothing.
+TEST(ReceiveThread, LogTellsConnectsAndDropsWithTheirCauseOnce) {
+    LogCapture log;
+    Receiver r;
+    r.client.acceptConnect = false;
+    for (int i = 0; i < 5; ++i) r.wlan.pass();
+    r.client.acceptConnect = true;
+    r.wlan.pass();
+    r.client.script.push_back(test::makeFrame(1));
+    r.wlan.pass();
+    for (int i = 0; i < 3; ++i) {
+        r.client.script.push_back(test::makeFrame(2 + i));
+        r.wlan.pass();
+    }
+    for (int i = 0; i < 6; ++i) r.wlan.pass();  // silence while frames were flowing
+    r.wlan.pass();                              // reconnect
+    r.client.script.push_back(std::nullopt);    // the peer closes
+    r.wlan.pass();
+    r.client.acceptConnect = false;
+    for (int i = 0; i < 3; ++i) r.wlan.pass();
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "link: cannot connect to the bridge; trying again until it answers",
+                  "link: connected to the bridge",
+                  "link: disconnected from the bridge: no data for 666 ms while frames were flowing",
+                  "link: connected to the bridge",
+                  "link: disconnected from the bridge: the bridge closed the connection or a read failed",
+                  "link: cannot connect to the bridge; trying again until it answers",
+              }));
 }
 
 TEST(ReceiveThread, ClosingDropsAtOnceAndDoesNotReconnect) {
