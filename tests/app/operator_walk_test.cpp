@@ -1,0 +1,330 @@
+// One operator's walk through the real program against the simulated receiver program (kvestra-sim) on
+// loopback: every page the main screen opens, one control driven in each, the bytes the receiver logged
+// for it, and what the screen shows of the receiver's answer.
+//
+// The walk is a list of steps, one small function per page. A page that gains behaviour adds its step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "dialogs/dialogs.h"
+#include "maintenance/update_form.h"
+#include "screen/main_form.h"
+#include "state/main_screen_model.h"
+#include "state/receiver_state.h"
+
+namespace kv {
+namespace {
+
+constexpr int kDeviceAnswerMs = 10000;
+
+// Waits, running the event loop, until `cond` holds; fails the test when it does not within `ms`.
+#define SOON(cond, ms) \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, ms)) << "not within " << (ms) << " ms: " #cond
+
+// The running program, the receiver's log, and the operator's hands.
+class Walk {
+  public:
+    Walk(Program& program, TFMain& form, QString logFile)
+        : program(program), form(form), logFile_(std::move(logFile)) {}
+
+    Program& program;
+    TFMain& form;
+
+    template <class Form>
+    Form* dialog() const {
+        return form.findChild<Form*>();
+    }
+
+    // What the receiver logged from now on is what expectSent() looks at.
+    void mark() { seen_ = readLog().size(); }
+    // Waits until the receiver has logged `bytes` (hex, lower case, space separated; a regular expression)
+    // as one command since the last mark.
+    void expectSent(const QString& bytes) {
+        const QRegularExpression line(" " + bytes + "\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readLog().mid(seen_).contains(line); }, kDeviceAnswerMs))
+            << "the receiver did not log " << bytes.toStdString() << "; it logged:\n"
+            << readLog().mid(seen_).right(600).toStdString();
+    }
+
+    void click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        // A key under an open page is usable again once the device has closed the page.
+        SOON(w->isEnabled(), kDeviceAnswerMs);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
+    // One notch of the wheel over `w` (a dialog passes it on to the tuning knob).
+    void wheel(QWidget* w, bool up) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    }
+    void waitVisible(QWidget* w, bool visible) {
+        ASSERT_NE(w, nullptr);
+        SOON((w->isVisible()) == (visible), kDeviceAnswerMs);
+    }
+
+    // A settings page: its key opens it, a touched row becomes the device's selection, a knob notch changes
+    // the row's value as the device reports it, and its Close key has the device close it.
+    void settingsPage(QPushButton* key, const QString& openBytes, PageForm* page, int row,
+                      const QString& closeBytes) {
+        ASSERT_NE(page, nullptr);
+        mark();
+        click(key);
+        expectSent(openBytes);
+        waitVisible(page, true);
+
+        mark();
+        QTest::mouseClick(page->row(row), Qt::LeftButton);
+        expectSent(QStringLiteral("c0 %1 %2 [0-9a-f]{2}")
+                       .arg(row, 2, 16, QChar('0'))
+                       .arg(page->page(), 2, 16, QChar('0')));
+        SOON((page->rowStyle(row)) == (QStringLiteral("Edit1Style4")), kDeviceAnswerMs);
+
+        const QString before = page->rowText(row);
+        mark();
+        wheel(page, true);
+        expectSent(QStringLiteral("02 02"));
+        SOON(page->rowText(row) != before, kDeviceAnswerMs);
+
+        mark();
+        click(page->closeKey());
+        expectSent(closeBytes);
+        waitVisible(page, false);
+    }
+
+  private:
+    QString readLog() const {
+        QFile f(logFile_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    QString logFile_;
+    qsizetype seen_ = 0;
+};
+
+void mainScreen(Walk& w) {
+    // The device's state reaches the fields, and frames flow steadily enough for "WiFi ready!".
+    SOON(w.program.state().Frequency > 0 && !w.form.EFreq1->text().isEmpty(), 20000);
+    SOON((w.program.model().L_WLAN.Text) == (QStringLiteral("WiFi ready!")), 30000);
+}
+
+void setupPage(Walk& w) { w.settingsPage(w.form.B_Setup, "01 0d 0b", w.dialog<TF_Setup>(), 5, "01 0a 01"); }
+
+void softwareUpdate(Walk& w) {
+    // Setup's "Update" shows the update form; nothing goes to the device for it.
+    auto* setup = w.dialog<TF_Setup>();
+    auto* update = w.form.findChild<TF_Update*>();
+    ASSERT_NE(update, nullptr);
+    w.mark();
+    w.click(w.form.B_Setup);
+    w.expectSent("01 0d 0b");
+    w.waitVisible(setup, true);
+    w.click(setup->B_Update);
+    w.waitVisible(update, true);
+    update->hide();
+    w.mark();
+    w.click(setup->closeKey());
+    w.expectSent("01 0a 01");
+    w.waitVisible(setup, false);
+}
+
+void systemPage(Walk& w) {
+    w.settingsPage(w.form.B_System, "01 0d 0c", w.dialog<TF_System>(), 2, "01 0b 02");
+}
+
+void microphonePage(Walk& w) {
+    w.settingsPage(w.form.B_Mike, "01 0d 0e", w.dialog<TF_Mike>(), 2, "01 0a 04");
+}
+
+void wifiPage(Walk& w) {
+    // The channel row: touched and turned, then "Set + Close" has the bridge take it and close the page.
+    auto* wifi = w.dialog<TF_WiFi>();
+    ASSERT_NE(wifi, nullptr);
+    w.mark();
+    w.click(w.form.B_WiFi);
+    w.expectSent("01 0d 11");
+    w.waitVisible(wifi, true);
+    QTest::mouseClick(wifi->row(1), Qt::LeftButton);
+    w.expectSent("c0 01 0a [0-9a-f]{2}");
+    const QString before = wifi->rowText(1);
+    w.wheel(w.form.canvas(), true);  // this page does not pass the wheel on: the main form's knob
+    w.expectSent("02 02");
+    SOON(wifi->rowText(1) != before, kDeviceAnswerMs);
+    SOON(wifi->B_Set->isEnabled(), kDeviceAnswerMs);
+    w.mark();
+    w.click(wifi->B_Set);
+    w.expectSent("08");
+    w.waitVisible(wifi, false);
+}
+
+void undoPage(Walk& w) {
+    auto* undo = w.dialog<TF_Undo>();
+    ASSERT_NE(undo, nullptr);
+    w.mark();
+    w.click(w.form.EUndo);
+    w.expectSent("01 0d 0d");
+    w.waitVisible(undo, true);
+    w.mark();
+    w.click(undo->Button1);  // Cancel
+    w.expectSent("01 0b 03");
+    w.waitVisible(undo, false);
+}
+
+void memoryPage(Walk& w) {
+    // A typed digit shows in the direct-entry line the device sends back; Esc clears it, Esc again closes.
+    auto* memory = w.dialog<TF_Memory>();
+    ASSERT_NE(memory, nullptr);
+    w.mark();
+    w.click(w.form.B_Memory);
+    w.expectSent("01 0d 12");
+    w.waitVisible(memory, true);
+    QPushButton* seven = nullptr;
+    for (QPushButton* key : memory->keys) {
+        if (key->text() == "7") seven = key;
+    }
+    w.mark();
+    w.click(seven);
+    w.expectSent("01 07 00");
+    SOON(memory->rowText(0).contains(QRegularExpression("DIR +7")), kDeviceAnswerMs);
+    w.click(memory->B_Esc);
+    w.click(memory->B_Esc);
+    w.expectSent("01 0b 15");
+    w.waitVisible(memory, false);
+}
+
+void dabPage(Walk& w) {
+    // Memory's "Discover DAB" has the device search the band and open the DAB page with what it found; a
+    // tapped programme is chosen and its bit rate shown.
+    auto* memory = w.dialog<TF_Memory>();
+    auto* dab = w.dialog<TF_DAB>();
+    ASSERT_NE(dab, nullptr);
+    w.mark();
+    w.click(w.form.B_Memory);
+    w.waitVisible(memory, true);
+    w.click(memory->Button14);
+    w.expectSent("01 0a 45");
+    w.waitVisible(dab, true);
+    SOON(dab->LV_Prog->count() > 0 && dab->LV_Prog->item(0)->text().contains("kBit"), kDeviceAnswerMs);
+    const QString programme = dab->LV_Prog->item(0)->text();
+    const QString bitRate = QRegularExpression("(\\d+) kBit").match(programme).captured(1);
+    ASSERT_FALSE(bitRate.isEmpty()) << programme.toStdString();
+    w.mark();
+    QListWidgetItem* first = dab->LV_Prog->item(0);
+    QTest::mouseClick(dab->LV_Prog->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      dab->LV_Prog->visualItemRect(first).center());
+    w.expectSent("f5 00 0f");
+    SOON(dab->rowText(2).contains(bitRate), kDeviceAnswerMs);
+}
+
+void recorderPage(Walk& w) {
+    auto* recorder = w.dialog<TF_Recorder>();
+    ASSERT_NE(recorder, nullptr);
+    w.mark();
+    w.click(w.form.B_Recorder);
+    w.expectSent("01 0d 13");
+    w.waitVisible(recorder, true);
+    w.mark();
+    w.click(recorder->B_Exit);
+    w.expectSent("01 0a 00");
+    w.waitVisible(recorder, false);
+}
+
+void loopAntenna(Walk& w) {
+    // The loop-antenna dialog is the interface's own; closing it hands the knob back to the receiver.
+    auto* kro = w.dialog<TF_KRO>();
+    ASSERT_NE(kro, nullptr);
+    w.click(w.form.B_KRO);
+    w.waitVisible(kro, true);
+    w.mark();
+    w.click(kro->B_Close);
+    w.expectSent("c0 00 10");
+    w.waitVisible(kro, false);
+}
+
+struct Step {
+    const char* name;
+    void (*run)(Walk&);
+};
+
+// The DAB page has no close key of its own: it comes last.
+const Step kWalk[] = {
+    {"main screen", mainScreen},
+    {"Setup", setupPage},
+    {"Software Update", softwareUpdate},
+    {"System", systemPage},
+    {"Microphone", microphonePage},
+    {"Wi-Fi", wifiPage},
+    {"Undo", undoPage},
+    {"Memory", memoryPage},
+    {"Recorder", recorderPage},
+    {"loop antenna", loopAntenna},
+    {"DAB", dabPage},
+};
+
+TFMain* mainForm() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<TFMain*>(w)) return f;
+    }
+    return nullptr;
+}
+
+TEST(OperatorWalk, EveryPageTheMainScreenOpens) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString logFile = tmp.filePath("commands.log");
+    QProcess sim;
+    sim.setProgram(QStringLiteral(KVESTRA_SIM));
+    // 160 frames a second: the link quality needs eleven good windows of 80 frames.
+    sim.setArguments({"--listen", "127.0.0.1:0", "--rate", "160", "--log", logFile});
+    sim.start();
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    uint16_t port = 0;
+    QString err;
+    const QRegularExpression portLine("receiver on 127\\.0\\.0\\.1:(\\d+)");
+    for (int i = 0; i < 100 && port == 0; ++i) {
+        sim.waitForReadyRead(100);
+        err += QString::fromLocal8Bit(sim.readAllStandardError());
+        if (const auto m = portLine.match(err); m.hasMatch()) port = uint16_t(m.captured(1).toUInt());
+    }
+    ASSERT_NE(port, 0) << err.toStdString();
+
+    Options o;
+    o.bridge = {"127.0.0.1", port};
+    o.kro = {"127.0.0.1", 9};  // no rotator listens there; datagrams stay on this machine
+    o.windowed = true;
+    o.audio = "null";
+    o.backlight = "none";
+    o.noPowerOff = true;
+    o.drivesDir = tmp.path().toStdString();
+    {
+        Program program(o);
+        ASSERT_TRUE(program.start());
+        TFMain* form = mainForm();
+        ASSERT_NE(form, nullptr);
+        Walk walk(program, *form, logFile);
+        for (const Step& step : kWalk) {
+            SCOPED_TRACE(step.name);
+            step.run(walk);
+            if (::testing::Test::HasFailure()) break;
+        }
+        program.stop();
+    }
+    sim.terminate();
+    sim.waitForFinished(10000);
+}
+
+}  // namespace
+}  // namespace kv
