@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 #include <cstdio>
 #include <span>
@@ -198,12 +199,12 @@ bool Program::start() {
 
     Refresher::Hooks refresherHooks;
     refresherHooks.drawScale = [this](int tag, int, const FieldStyle&) {
-        if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) w->update();
+        if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) p_->form->repaintForRefresher(w);
     };
     refresherHooks.repaint = [this](int tag) {
         auto* field = qobject_cast<ValueField*>(p_->form->ControlByTag[size_t(tag)]);
         if (!field) {
-            if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) w->update();
+            if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) p_->form->repaintForRefresher(w);
             return;
         }
         const FieldLook& look = p_->refresher->look(tag);
@@ -212,7 +213,7 @@ bool Program::start() {
         field->setCentred(look.centred);
         field->setColours(argb(look.color),
                           look.background ? argb(look.background) : QColor(Qt::transparent));
-        field->update();
+        p_->form->repaintForRefresher(field);
     };
     p.refresher = std::make_unique<Refresher>(p.state, p.model, p.startup->Closing, NumberFormat(),
                                               p.required(refresherHooks));
@@ -371,8 +372,8 @@ void Program::wireForm() {
                                QPointF(r.right() + 1 - 6, r.bottom() + 1 - 2));
             drawScale(tag, painter, inner, p_->state);
         });
-        connect(scale, &PainterWidget::painted, this, [this, scale, tag] {
-            if (p_->refresher && p_->form->paintCounts(scale) && p_->refresher->fieldPainted(tag)) {
+        connect(scale, &PainterWidget::painted, this, [this, scale, tag](const QRegion& region) {
+            if (p_->refresher && p_->form->paintCounts(scale, region) && p_->refresher->fieldPainted(tag)) {
                 p_->startup->setDisplayEvent();
             }
         });
@@ -432,6 +433,14 @@ void Program::wireForm() {
         if (dab && dab->isVisible() && dab->LV_Prog) dab->LV_Prog->setEnabled(enabled);
     };
     p.controls = std::make_unique<MainControls>(f, p.state, p.model, p.required(std::move(controls)));
+    // The waterfall's colours follow the contrast track bars whatever moved them, the operator or a report.
+    // Connected after the controls: their change handler may still correct the value it is told of (the
+    // low bar stays below the high one), and the colours take the value it leaves.
+    const auto contrast = [this] {
+        p_->spectrum->setContrast(p_->form->TBWFL->value(), p_->form->TBWFH->value());
+    };
+    for (QSlider* bar : {f.TBWFL, f.TBWFH}) connect(bar, &QSlider::valueChanged, this, contrast);
+    contrast();
     // The dialogs that pass their wheel on to the tuning knob.
     for (QWidget* dialog : std::initializer_list<QWidget*>{
              p.dialogs->F_Setup, p.dialogs->F_System, p.dialogs->F_Mike, p.dialogs->F_Memory,

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/battery.h"
 #include "state/main_screen_model.h"
@@ -167,8 +168,9 @@ QWidget* TFMain::makeControl(const Place& p) {
     switch (p.kind) {
         case Kind::Field: {
             auto* f = new ValueField(p, canvas_);
-            connect(f, &ValueField::painted, this, [this, f] {
-                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize && paintCounts(f)) {
+            connect(f, &ValueField::painted, this, [this, f](const QRegion& region) {
+                if (onFieldPainted && f->tag() >= 0 && f->tag() < kControlByTagSize &&
+                    paintCounts(f, region)) {
                     onFieldPainted(f->tag());
                 }
             });
@@ -231,9 +233,10 @@ QWidget* TFMain::makeControl(const Place& p) {
         default:
             w = new ShapeWidget(p, canvas_);
             if (p.tag >= 0 && p.tag < kControlByTagSize && p.kind == Kind::Panel) {
-                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this, [this, w, tag = p.tag] {
-                    if (onFieldPainted && paintCounts(w)) onFieldPainted(tag);
-                });
+                connect(static_cast<ShapeWidget*>(w), &ShapeWidget::painted, this,
+                        [this, w, tag = p.tag](const QRegion& region) {
+                            if (onFieldPainted && paintCounts(w, region)) onFieldPainted(tag);
+                        });
             }
             break;
     }
@@ -279,11 +282,36 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool TFMain::paintCounts(QWidget* control) {
-    if (!view_) return true;
-    if (control->property("kvPaintedOnce").toBool()) return false;
-    control->setProperty("kvPaintedOnce", true);
-    return true;
+void TFMain::repaintForRefresher(QWidget* control) {
+    if (std::find(refresherAsked_.begin(), refresherAsked_.end(), control) == refresherAsked_.end()) {
+        refresherAsked_.push_back(control);
+        refresherArea_ += control->geometry();
+    }
+    control->update();
+}
+
+bool TFMain::paintCounts(QWidget* control, const QRegion& region) {
+    if (view_) {
+        if (control->property("kvPaintedOnce").toBool()) return false;
+        control->setProperty("kvPaintedOnce", true);
+        return true;
+    }
+    if (refresherArea_.isEmpty() ||
+        std::find(refresherAsked_.begin(), refresherAsked_.end(), control) != refresherAsked_.end())
+        return true;
+    const QRegion painted = (region.isEmpty() ? QRegion(control->rect()) : region).translated(control->pos());
+    return !(painted - refresherArea_).isEmpty();
+}
+
+bool TFMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The toolkit paints and flushes everything that waits for it within this event: what the refresher
+    // asked for has been painted.
+    if (event->type() == QEvent::UpdateRequest) {
+        refresherAsked_.clear();
+        refresherArea_ = QRegion();
+    }
+    return handled;
 }
 
 void TFMain::fillControlByTag() {
@@ -330,9 +358,18 @@ QWidget* TFMain::boundControl(const char* name) {
 }
 
 void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
-    model.forEachChanged(seen, [this](const char* name, ControlState& s) {
+    // In the order the reports changed them: a control's change handler may read another control (the
+    // contrast track bars keep the low one below the high one), so the second of two reports must not be
+    // applied before the first.
+    std::vector<std::pair<const char*, ControlState*>> changed;
+    model.forEachChanged(seen,
+                         [&changed](const char* name, ControlState& s) { changed.emplace_back(name, &s); });
+    std::sort(changed.begin(), changed.end(),
+              [](const auto& a, const auto& b) { return a.second->Revision < b.second->Revision; });
+    for (auto& [name, state] : changed) {
+        ControlState& s = *state;
         QWidget* w = boundControl(name);
-        if (!w) return;  // a control of a dialog, not of this form
+        if (!w) continue;  // a control of a dialog, not of this form
         if (auto* l = qobject_cast<QLabel*>(w)) {
             l->setText(s.Text);
             if (s.Color) setLabelColour(l, argb(s.Color));
@@ -365,7 +402,7 @@ void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
         }
         w->setVisible(s.Visible);
         w->setEnabled(s.Enabled);
-    });
+    }
     seen = model.Revision;
 }
 

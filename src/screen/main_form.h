@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "screen/main_form_widgets.h"
 
@@ -67,13 +69,21 @@ class TFMain : public QWidget {
     void setBattery(Battery* battery) { battery_ = battery; }
     void updateBatteryGauge();
 
-    // Called when the toolkit paints a value field, scale panel or the grip dot (by Tag).
+    // Called when the toolkit paints a value field, scale panel or the grip dot (by Tag) and the paint
+    // counts as an exposure (paintCounts).
     std::function<void(int tag)> onFieldPainted;
-    // Whether a paint of `control` is an exposure the refresher should hear of. On the screen's own size
-    // every paint is. Scaled, the whole layout is rendered through one surface and a control is repainted
-    // whenever anything near it changes, so only its first paint counts (otherwise each redraw would ask
-    // for the next one without end).
-    bool paintCounts(QWidget* control);
+    // The display refresher asks `control` to repaint. Until the paint pass that follows has run, the
+    // area of every control asked for is the refresher's own: a translucent neighbour repainted only
+    // inside it (the strips beside and below the waterfall overlap by a few pixels) is part of that
+    // repaint, not an exposure.
+    void repaintForRefresher(QWidget* control);
+    // Whether a paint of `region` (the control's coordinates; empty: all of it) of `control` is an exposure
+    // the refresher should hear of. On the screen's own size every paint is, except a paint that lies
+    // wholly inside the refresher's own area and is not of a control it asked for: otherwise two
+    // overlapping controls would repaint each other through the refresher without end. Scaled, the whole
+    // layout is rendered through one surface and a control is repainted whenever anything near it
+    // changes, so only its first paint counts.
+    bool paintCounts(QWidget* control, const QRegion& region = QRegion());
 
     Q_DISABLE_COPY_MOVE(TFMain)
 
@@ -139,6 +149,7 @@ class TFMain : public QWidget {
     ValueField* fieldNear(QPoint pos) const;
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -157,6 +168,10 @@ class TFMain : public QWidget {
     double scale_ = 1.0;
     Battery* battery_ = nullptr;
     std::map<std::string, QPointer<QWidget>, std::less<>> bound_;
+    // What the refresher asked to repaint since the last paint pass: the controls and their area (canvas
+    // coordinates).
+    std::vector<QWidget*> refresherAsked_;
+    QRegion refresherArea_;
 };
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "screen/main_form_widgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,7 +59,7 @@ void ValueField::setColours(QColor text, QColor background) {
 
 QRect ValueField::textRect() const { return QRect(QPoint(2, 2), QPoint(width() - 7, height() - 3)); }
 
-void ValueField::paintEvent(QPaintEvent*) {
+void ValueField::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // The field's own look: a dark box with a grey rim.
@@ -75,7 +76,7 @@ void ValueField::paintEvent(QPaintEvent*) {
     }
     const Qt::Alignment h = centred_ ? Qt::AlignHCenter : leftAligned_ ? Qt::AlignLeft : Qt::AlignRight;
     p.drawText(r, h | Qt::AlignVCenter | Qt::TextSingleLine, text_);
-    emit painted();
+    emit painted(event->region());
 }
 
 void ValueField::mousePressEvent(QMouseEvent* event) {
@@ -113,7 +114,7 @@ void ShapeWidget::setRotation(double degrees) {
     update();
 }
 
-void ShapeWidget::paintEvent(QPaintEvent*) {
+void ShapeWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal half = strokeWidth_ / 2.0;
@@ -163,7 +164,7 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
         default:
             break;  // invisible surfaces
     }
-    emit painted();
+    emit painted(event->region());
 }
 
 void ShapeWidget::mousePressEvent(QMouseEvent* event) {
@@ -191,12 +192,12 @@ PainterWidget::PainterWidget(int tag, Paint paint, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void PainterWidget::paintEvent(QPaintEvent*) {
+void PainterWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.translate(-pos());
     if (paint_) paint_(p, geometry());
-    emit painted();
+    emit painted(event->region());
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -41,7 +42,7 @@ class ValueField : public QWidget {
   signals:
     void touched();
     void doubleTapped();
-    void painted();
+    void painted(const QRegion& region);  // the part painted, in the widget's coordinates
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,7 +76,7 @@ class ShapeWidget : public QWidget {
 
   signals:
     void clicked();
-    void painted();
+    void painted(const QRegion& region);  // the part painted, in the widget's coordinates
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,7 +102,7 @@ class PainterWidget : public QWidget {
     int tag() const { return tag_; }
 
   signals:
-    void painted();
+    void painted(const QRegion& region);  // the part painted, in the widget's coordinates
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -94,7 +94,17 @@ void DeviceModel::startSession() {
     lastClockSecond_ = -1;
     lastBroadcast_ = nullptr;
     antennaKnown_ = false;
+    if (bare_) {
+        reports_.clear();
+        for (int n : announced_) push(mainReport(n));
+        return;
+    }
     queueWholeState();
+}
+
+void DeviceModel::setBare(std::vector<int> announced) {
+    bare_ = true;
+    announced_ = std::move(announced);
 }
 
 void DeviceModel::queueWholeState() {

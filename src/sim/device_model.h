@@ -39,6 +39,11 @@ class DeviceModel {
 
     // A new connection: the whole state is queued (main screen, every page, identification).
     void startSession();
+    // A bare receiver tells nothing of its state by itself: a new connection queues only the main-screen
+    // reports `announced` (in that order), and no measurement, clock, text or antenna report follows on
+    // its own. Commands are answered as always.
+    void setBare(std::vector<int> announced);
+    bool bare() const { return bare_; }
     void apply(const Command& command);
     // Once per frame, with the time since the receiver started (seconds).
     void tick(double seconds, const Measurements& measured, const AntennaStatus* antenna);
@@ -102,6 +107,8 @@ class DeviceModel {
 
     DeviceState s_;
     BandPlan bands_;
+    bool bare_ = false;
+    std::vector<int> announced_;
     std::deque<ReportItem> reports_;
     uint32_t seed_;
 

@@ -414,6 +414,7 @@ void DeviceModel::pushPageValues(int page) {
 
 void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatus* antenna) {
     now_ = seconds;
+    if (bare_) return;
     int level = tenths(std::clamp(m.levelDbm, -140.0, 20.0));
     if (std::abs(level - lastLevel_) >= 5) {
         bool overBefore = lastLevel_ != (1 << 30) && lastLevel_ > -100;

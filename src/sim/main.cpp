@@ -5,11 +5,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "sim/simulator.h"
 
 namespace {
+
+// A whole decimal number in [lo, hi], or nothing.
+std::optional<long> wholeNumber(const std::string& text, long lo, long hi) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || v < lo || v > hi) return std::nullopt;
+    return v;
+}
 
 // To standard output for --help, to standard error after a bad argument.
 void usage(std::FILE* to) {
@@ -26,6 +35,13 @@ void usage(std::FILE* to) {
         "  --log FILE              log every record the interface sends\n"
         "  --help                  show this text\n"
         "  --version               show the version\n"
+        "\n"
+        "Starting state:\n"
+        "  --waterfall-speed N     start with waterfall speed N (report 13), 0..255\n"
+        "  --contrast LOW,HIGH     start with that waterfall contrast (reports 36, 35), 0..255 each\n"
+        "  --bare                  stream spectrum lines and report nothing else of the state, only\n"
+        "                          the settings given above\n"
+        "  --flat-spectrum H       every spectrum column at height H (0..511)\n"
         "\n"
         "Faults:\n%s",
         kv::sim::faultUsage());
@@ -63,6 +79,31 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             o.seed = uint32_t(std::strtoul(v.c_str(), &end, 10));
             if (!end || *end) error = "bad --seed " + v;
+        } else if (a == "--waterfall-speed") {
+            const std::string v = value();
+            if (auto n = wholeNumber(v, 0, 255))
+                o.waterfallSpeed = int32_t(*n);
+            else
+                error = "bad --waterfall-speed " + v;
+        } else if (a == "--contrast") {
+            const std::string v = value();
+            const size_t comma = v.find(',');
+            auto lo = comma == std::string::npos ? std::nullopt : wholeNumber(v.substr(0, comma), 0, 255);
+            auto hi = comma == std::string::npos ? std::nullopt : wholeNumber(v.substr(comma + 1), 0, 255);
+            if (lo && hi) {
+                o.contrastLow = uint8_t(*lo);
+                o.contrastHigh = uint8_t(*hi);
+            } else {
+                error = "bad --contrast " + v;
+            }
+        } else if (a == "--bare") {
+            o.bare = true;
+        } else if (a == "--flat-spectrum") {
+            const std::string v = value();
+            if (auto n = wholeNumber(v, 0, 511))
+                o.flatSpectrum = uint16_t(*n);
+            else
+                error = "bad --flat-spectrum " + v;
         } else if (a == "--log") {
             o.logFile = value();
         } else if (a == "--fault") {

@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "sim/audio_synth.h"
@@ -37,7 +39,23 @@ struct Simulator::Session {
           audio(model.bands(), o.seed),
           spectrum(model.bands(), o.seed),
           builder(o.frames),
-          rng(o.seed * 2246822519u + 1) {}
+          rng(o.seed * 2246822519u + 1) {
+        DeviceState& st = model.state();
+        std::vector<int> announced;
+        if (o.waterfallSpeed) {
+            st.waterfallSpeed = *o.waterfallSpeed;
+            announced.push_back(13);
+        }
+        if (o.contrastLow) {
+            st.waterfallLow = *o.contrastLow;
+            announced.push_back(36);
+        }
+        if (o.contrastHigh) {
+            st.waterfallHigh = *o.contrastHigh;
+            announced.push_back(35);
+        }
+        if (o.bare) model.setBare(std::move(announced));
+    }
     DeviceModel model;
     AudioSynth audio;
     SpectrumSynth spectrum;
@@ -172,6 +190,7 @@ void Simulator::run() {
         s.audio.render(s.model.state(), s.model.dabProgramme(), t, pcm, &s.measured);
         uint16_t heights[proto::kSpectrumColumns];
         uint32_t status = s.spectrum.render(s.model.state(), t, heights);
+        if (options_.flatSpectrum) std::fill(std::begin(heights), std::end(heights), *options_.flatSpectrum);
         if (faults.repeatNumberEvery &&
             sessionFrames % uint64_t(faults.repeatNumberEvery) == uint64_t(faults.repeatNumberEvery) - 1)
             s.builder.injectRepeatedNumber();

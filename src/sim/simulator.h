@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,16 @@ struct SimOptions {
     CommandLog::Callback onCommand;  // called in the simulator's thread for every command
     Faults faults;
     FrameBuilder::Options frames;
+
+    // Settings the receiver starts with instead of its own, each reported when a session starts.
+    std::optional<int32_t> waterfallSpeed;  // report 13
+    std::optional<uint8_t> contrastLow;     // report 36
+    std::optional<uint8_t> contrastHigh;    // report 35
+    // A receiver that streams spectrum lines and reports nothing of its state by itself: every field stays
+    // unreported except the settings above that were given (reported in the order 13, 36, 35).
+    bool bare = false;
+    // Every column of every spectrum line at this height (0 .. 511) instead of the synthesised band.
+    std::optional<uint16_t> flatSpectrum;
 };
 
 struct SimStats {

@@ -58,7 +58,9 @@ TEST(ControlsKnob, TurnsCountOneStepPerTwelveDegrees) {
         const bool sent = knob.move(fx(c.to), fy(c.to), kKnob, kKnob, true, q.send());
         EXPECT_EQ(q.sent, c.expected);
         EXPECT_EQ(sent, !c.expected.empty());
-        if (sent) EXPECT_NEAR(knob.angle(), std::atan2(std::sin(c.to), std::cos(c.to)), 1e-4);
+        if (sent) {
+            EXPECT_NEAR(knob.angle(), std::atan2(std::sin(c.to), std::cos(c.to)), 1e-4);
+        }
     }
 }
 

@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <atomic>
+#include <map>
 
 #include "platform/battery.h"
 #include "state/main_screen_model.h"
+#include "state/refresher.h"
 
 namespace kv {
 namespace {
@@ -336,6 +339,60 @@ TEST(MainForm, ExposureMarksDoNotFeedBackWhenScaled) {
         }
         EXPECT_EQ(form.paintCounts(form.EBW), !scaled);
     }
+}
+
+// The time labels beside the waterfall (Panel7) and the frequency labels below it (Panel4) overlap by a
+// few pixels, and both are translucent: the toolkit repaints the corner of one whenever the other is
+// repainted. When that corner paint counted as an exposure, each redraw the refresher asked for made it
+// redraw the other strip, without end (on an X display about 1,500 flushes a second of each strip).
+TEST(MainForm, OverlappingStripsDoNotRepaintEachOtherThroughTheRefresher) {
+    TFMain form;
+    form.fillControlByTag();
+    ASSERT_TRUE(form.Panel7->geometry().intersects(form.Panel4->geometry()));
+    TReceiverState state;
+    MainScreenModel model;
+    std::atomic<bool> closing{false};
+    Refresher::Hooks hooks;
+    hooks.repaint = [&](int tag) {
+        if (QWidget* w = form.ControlByTag[size_t(tag)]) form.repaintForRefresher(w);
+    };
+    Refresher refresher(state, model, closing, NumberFormat(), hooks);
+    bool woken = false;
+    std::map<int, int> paints;
+    form.onFieldPainted = [&](int tag) {
+        ++paints[tag];
+        if (refresher.fieldPainted(tag)) woken = true;
+    };
+    form.resize(layout::kFormWidth, layout::kFormHeight);
+    form.show();
+    // What the first paint marked is drawn once, as the display thread would have it.
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    refresher.run();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+
+    // A report marks the time labels only (a new waterfall speed).
+    paints.clear();
+    woken = false;
+    model.mark(tag::Panel7, 1);
+    refresher.run();
+    int runs = 0;
+    for (int i = 0; i < 200; ++i) {
+        QApplication::processEvents();
+        if (woken) {
+            woken = false;
+            ++runs;
+            refresher.run();
+        }
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(paints[tag::Panel4], 0);
+    EXPECT_EQ(model.Marks[tag::Panel4], 0);
+    EXPECT_EQ(model.Marks[tag::Panel7], 0);
+
+    // A paint of the strip outside what the refresher asked for is still an exposure.
+    form.Panel4->repaint();
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(model.Marks[tag::Panel4], 2);
 }
 
 class FakeBattery : public Battery {

@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -172,6 +174,37 @@ TEST(Simulator, StreamsAfterHelloAndAnswersCommandsWithReports) {
     EXPECT_NE(CommandLog::formatLine(log[0]).find(" 12"), std::string::npos);
     sim.stop();
     EXPECT_FALSE(sim.running());
+}
+
+// A bare receiver (the worst case for the interface's display: nothing but spectrum lines) reports only
+// the settings it was started with, in the order waterfall speed, low and high contrast, and nothing else
+// however long it streams; a flat spectrum puts every column at the one height.
+TEST(Simulator, BareReceiverReportsOnlyTheSettingsItWasGiven) {
+    Simulator sim;
+    SimOptions o;
+    o.framesPerSecond = 400;
+    o.bare = true;
+    o.waterfallSpeed = 1;
+    o.contrastLow = 0;
+    o.contrastHigh = 1;
+    o.flatSpectrum = 80;
+    std::string error;
+    ASSERT_TRUE(sim.start(o, &error)) << error;
+    Client c(sim.tcpPort());
+    ASSERT_TRUE(c.connected());
+    c.send({0x12});
+    EXPECT_FALSE(c.until([](const ReportItem&) { return false; }, 1500));  // reads 1.5 s of frames
+    EXPECT_GT(c.frames(), 100);
+    const std::vector<ReportItem> want{parameterItem(13, 0, {1}), parameterItem(36, 0, {0}),
+                                       parameterItem(35, 0, {1})};
+    EXPECT_EQ(c.items(), want);
+
+    auto f = c.frame();
+    ASSERT_TRUE(f);
+    uint16_t heights[proto::kSpectrumColumns];
+    unpackSpectrum(f->body.data() + proto::kSpectrumOffset, heights);
+    EXPECT_TRUE(std::all_of(std::begin(heights), std::end(heights), [](uint16_t h) { return h == 80; }));
+    sim.stop();
 }
 
 TEST(Simulator, NewConnectionStartsANewSession) {

@@ -1,0 +1,79 @@
+// The waterfall's colours follow the contrast track bars, whether the device's reports or the operator
+// moved them: the program against the simulated receiver program (kvestra-sim) on loopback, streaming a
+// flat spectrum at height 80 with a new waterfall row on every line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "screen/main_form.h"
+#include "support/sim_process.h"
+#include "support/wait_until.h"
+
+namespace kv {
+namespace {
+
+TFMain* mainForm() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<TFMain*>(w)) return f;
+    }
+    return nullptr;
+}
+
+TEST(WaterfallContrastSimulated, NewRowsTakeTheColoursOfTheTrackBars) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString log = tmp.filePath("commands.log");
+    // Nothing else is reported: the contrast reports 36 = 0 and 35 = 1 arrive together, low one first.
+    test::SimProcess sim(KVESTRA_SIM, {"--bare", "--waterfall-speed", "1", "--contrast", "0,1",
+                                       "--flat-spectrum", "80", "--log", log});
+    ASSERT_NE(sim.port(), 0) << sim.errorText().toStdString();
+    Options o;
+    o.bridge = {"127.0.0.1", sim.port()};
+    o.kro = {"127.0.0.1", 9};  // no rotator listens there; datagrams stay on this machine
+    o.windowed = true;
+    o.audio = "null";
+    o.backlight = "none";
+    o.noPowerOff = true;
+    o.drivesDir = tmp.path().toStdString();
+    Program program(o);
+    ASSERT_TRUE(program.start());
+    TFMain* form = mainForm();
+    ASSERT_NE(form, nullptr);
+    // The newest waterfall row, in the middle of the panel (the image starts at (1, 1) inside the frame).
+    const auto newest = [form] { return QColor(form->Panel3->grab().toImage().pixel(513, 1)); };
+
+    ASSERT_TRUE(
+        test::waitUntil([form] { return form->TBWFL->value() == 0 && form->TBWFH->value() == 1; }, 20000))
+        << form->TBWFL->value() << " / " << form->TBWFH->value();
+    // Under the contrast at start (5 / 70) a height of 80 was (0, 137, 137); under 0 / 1 it is at full
+    // colour.
+    EXPECT_TRUE(test::waitUntil([&] { return newest() == QColor(0, 255, 255); }, 5000))
+        << newest().name().toStdString();
+    // Both bars took the reported values as they are: neither sent anything back to the device.
+    const auto sent = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    EXPECT_FALSE(sent().contains(" f5 23 ")) << sent().toStdString();
+    EXPECT_FALSE(sent().contains(" f5 24 ")) << sent().toStdString();
+
+    // The operator moves the high bar to the top; the device stores 160 and reports it back. Height 80
+    // (half 40) now gets 40 / 160 of its colour: 255 x 40 / 160 = 63.
+    form->TBWFH->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(form->TBWFH->value(), 160);
+    EXPECT_TRUE(test::waitUntil([&] { return newest() == QColor(0, 63, 63); }, 5000))
+        << newest().name().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return sent().contains(" f5 23 00 a0 00 00 00"); }, 5000));
+    EXPECT_EQ(form->TBWFH->value(), 160);
+    program.stop();
+}
+
+}  // namespace
+}  // namespace kv
