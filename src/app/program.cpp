@@ -53,6 +53,24 @@ constexpr int kScaleFontPx = 20;
 
 }  // namespace
 
+// The recorder page's way into the program: the drives, the record key's state and the file field, the
+// live audio, a sound output of its own for playback, and the message box's question.
+class Program::RecorderLinks final : public RecorderHost {
+  public:
+    RecorderLinks(Program& program, Parts& parts) : program_(program), p_(parts) {}
+    const DriveMap& drives() const override;
+    bool recording() const override;
+    void findNextRecordFile() override;
+    void pauseLiveAudio() override;
+    void resumeLiveAudio() override;
+    std::unique_ptr<AudioOut> openPlaybackOutput() override;
+    bool confirm(const QString& question) override;
+
+  private:
+    Program& program_;
+    Parts& p_;
+};
+
 struct Program::Parts {
     // The loop-antenna dialog's datagrams and its hold on the main form's focus.
     struct AntennaPort : LoopAntennaPort {
@@ -92,6 +110,7 @@ struct Program::Parts {
     PageTable pages;  // the settings dialogs enter themselves here
     // The dialog forms over the main form.
     std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<RecorderLinks> recorderLinks;
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
     AntennaPort antennaPort{*this};
@@ -219,8 +238,6 @@ bool Program::start() {
                                               p.required(refresherHooks));
 
     FrameHooks frameHooks;
-    // Placeholder until the recorder dialog plays files: nothing plays, so the receiver's audio always does.
-    frameHooks.recorderPlaying = [] { return false; };
     frameHooks.spectrum = [this](const uint8_t* body, size_t length) {
         // The Wi-Fi dialog's "External Antenna" holds the indicator's state; it follows the status word.
         TF_WiFi& wifi = *p_->dialogs->F_WiFi;
@@ -236,6 +253,10 @@ bool Program::start() {
         if (!p_->recorder->recording()) return;
         // The recorder shows its progress on frames whose counter is a multiple of 32.
         recorderDone(p_->recorder->writeBlock(audio, refreshDisplay ? 0 : 1), true);
+    };
+    // While the recorder page plays a file the frames' audio and spectrum are left aside.
+    frameHooks.recorderPlaying = [this] {
+        return p_->dialogs && p_->dialogs->F_Recorder && p_->dialogs->F_Recorder->playing();
     };
     frameHooks.writeAck = [this](const uint8_t* bytes, size_t size) { p_->client->write(bytes, size); };
     frameHooks.displayEvent = [this] { p_->startup->setDisplayEvent(); };
@@ -289,8 +310,9 @@ bool Program::start() {
         p_->model.PBWiFi.setValue(0);
         applyModel();
     };
-    p.dialogs =
-        createDialogs(dialogContext, p.pages, p.model, p.antennaPort, p.required(std::move(dialogHooks)));
+    p.recorderLinks = std::make_unique<RecorderLinks>(*this, p);
+    p.dialogs = createDialogs(dialogContext, p.pages, p.required(std::move(dialogHooks)), *p.recorderLinks,
+                              p.model, p.antennaPort);
 
     // Page, selection and identification reports.
     PageReportHooks pageHooks;
@@ -491,6 +513,27 @@ void Program::recorderDone(const WavRecorder::Result& result, bool fromFrame) {
     } else {
         p.message->notify(result.message);
     }
+}
+
+const DriveMap& Program::RecorderLinks::drives() const { return *p_.drives; }
+
+bool Program::RecorderLinks::recording() const { return p_.form->B_Rec->property("Tag").toInt() != 0; }
+
+void Program::RecorderLinks::findNextRecordFile() {
+    program_.recorderDone(p_.recorder->findNextFile(), false);
+}
+
+void Program::RecorderLinks::pauseLiveAudio() { p_.audio->pause(); }
+
+void Program::RecorderLinks::resumeLiveAudio() { p_.audio->restart(); }
+
+std::unique_ptr<AudioOut> Program::RecorderLinks::openPlaybackOutput() {
+    // The same kind of output as the live audio, opened for the one recording.
+    return makeAudioOut(program_.options_.audio);
+}
+
+bool Program::RecorderLinks::confirm(const QString& question) {
+    return p_.message->showMessage(question) == 1;
 }
 
 void Program::offClicked() {

@@ -37,6 +37,7 @@ class Program : public QObject {
 
   private:
     struct Parts;
+    class RecorderLinks;
     void wireForm();
     void handleFrame(const uint8_t* body, uint16_t tag, uint16_t length);
     void refreshFields();

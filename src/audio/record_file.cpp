@@ -42,6 +42,13 @@ class PosixRecordFile final : public RecordFile {
                ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) == static_cast<off_t>(size);
     }
 
+    bool sync() override {
+        for (;;) {
+            if (::fsync(fd_) == 0) return true;
+            if (errno != EINTR) return false;
+        }
+    }
+
     bool close() override {
         if (fd_ < 0) return true;
         int r = ::close(fd_);

@@ -17,6 +17,8 @@ class RecordFile {
     virtual bool append(const uint8_t* data, size_t bytes) = 0;
     virtual bool writeAt(uint64_t offset, const uint8_t* data, size_t bytes) = 0;
     virtual bool truncate(uint64_t size) = 0;
+    // Puts what was written on the drive itself (not only in the system's cache).
+    virtual bool sync() = 0;
     virtual bool close() = 0;
 };
 

@@ -14,7 +14,10 @@ WavRecorder::Drive WavRecorder::driveOf(const DriveMap& drives) {
 }
 
 WavRecorder::WavRecorder(Drive drive, QLocale locale, FileFactory create)
-    : drive_(std::move(drive)), locale_(std::move(locale)), create_(std::move(create)) {
+    : WavRecorder(std::move(drive), std::move(locale), std::move(create), Limits()) {}
+
+WavRecorder::WavRecorder(Drive drive, QLocale locale, FileFactory create, Limits limits)
+    : drive_(std::move(drive)), locale_(std::move(locale)), create_(std::move(create)), limits_(limits) {
     if (!create_) create_ = createRecordFile;
 }
 
@@ -113,6 +116,18 @@ WavRecorder::Result WavRecorder::finish(bool failed, const char* why) {
 
 WavRecorder::Result WavRecorder::writeBlock(const uint8_t* block, uint32_t frameCounter) {
     if (!recording()) return {};
+    bool rolledOver = false;
+    if (static_cast<uint64_t>(recorded_) + kBlockBytes > limits_.fileBytes) {
+        // This file is full as far as its header can tell: close it whole and go on in the next free one.
+        Result closed = finish(false, "full as far as its header counts; going on in the next file");
+        if (!closed.message.isEmpty()) return closed;
+        Result started = start();
+        if (!started.message.isEmpty()) {
+            started.fileTextChanged = true;
+            return started;
+        }
+        rolledOver = true;
+    }
     if (!file_->append(block, kBlockBytes)) return finish(true, "on a write error");
     recorded_ += static_cast<int64_t>(kBlockBytes);
     if (++blocksSinceHeader_ >= kHeaderRefreshBlocks) {
@@ -122,13 +137,13 @@ WavRecorder::Result WavRecorder::writeBlock(const uint8_t* block, uint32_t frame
         if (!file_->writeAt(0, header.data(), header.size())) return finish(true, "on a write error");
     }
     Result result;
-    if (frameCounter % kProgressEveryFrames == 0) {
+    if (frameCounter % kProgressEveryFrames == 0 || rolledOver) {
         fileText_ = QStringLiteral("File%1: %2 MByte")
                         .arg(index_)
                         .arg(locale_.toString(static_cast<double>(recorded_) / 1000000.0, 'f', 1));
         result.fileTextChanged = true;
     }
-    if (recorded_ > kMaxBytes) {
+    if (recorded_ > limits_.stopAfter) {
         Result stopped = finish(false, "at the size limit");
         stopped.fileTextChanged = true;
         return stopped;

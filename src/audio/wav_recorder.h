@@ -46,6 +46,13 @@ class WavRecorder {
 
     using FileFactory = std::function<std::unique_ptr<RecordFile>(const std::filesystem::path&)>;
 
+    // The largest audio size a WAV header can count (its RIFF size, audio + 36, is 32 bits), in whole blocks.
+    static constexpr uint64_t kWavLimitBytes = (0xFFFFFFFFull - 36) / kBlockBytes * kBlockBytes;
+    struct Limits {
+        int64_t stopAfter = kMaxBytes;        // a recording stops once its file holds more audio
+        uint64_t fileBytes = kWavLimitBytes;  // a file never holds more: the recording goes on in the next
+    };
+
     // What an action asks of the screen.
     struct Result {
         QString message;               // for the message dialog; empty when there is none
@@ -54,6 +61,7 @@ class WavRecorder {
     };
 
     explicit WavRecorder(Drive drive, QLocale locale = QLocale(), FileFactory create = createRecordFile);
+    WavRecorder(Drive drive, QLocale locale, FileFactory create, Limits limits);
     ~WavRecorder();  // a recording still running is stopped and its header completed
     WavRecorder(const WavRecorder&) = delete;
     WavRecorder& operator=(const WavRecorder&) = delete;
@@ -63,7 +71,8 @@ class WavRecorder {
     // Stops a running recording (program exit); nothing when idle.
     Result stop();
     // The audio block of one frame (kBlockBytes) and the frame counter of the link quality count.
-    // Appends while recording, shows the progress every 32nd frame and stops the recording past 1 GiB.
+    // Appends while recording, shows the progress every 32nd frame and stops the recording past 1 GiB. A
+    // block that would take the file past what its header can count starts the next free file instead.
     Result writeBlock(const uint8_t* block, uint32_t frameCounter);
     // Next file number from 0 (start-up, and when the recorder dialog closes); nothing while recording.
     Result findNextFile();
@@ -90,6 +99,7 @@ class WavRecorder {
     Drive drive_;
     QLocale locale_;
     FileFactory create_;
+    Limits limits_;
     std::unique_ptr<RecordFile> file_;
     int index_ = 0;      // RecordFileIndex
     int nameIndex_ = 0;  // number in RecordFileName (the last one tried)

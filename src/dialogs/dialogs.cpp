@@ -15,8 +15,9 @@ Dialogs::~Dialogs() {
     delete F_Setup.data();
 }
 
-std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, MainScreenModel& model,
-                                       LoopAntennaPort& antenna, DialogHooks hooks) {
+std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, DialogHooks hooks,
+                                       RecorderHost& recorder, MainScreenModel& model,
+                                       LoopAntennaPort& antenna) {
     auto d = std::make_unique<Dialogs>();
     d->F_Setup = new TF_Setup(context);
     d->F_System = new TF_System(context);
@@ -24,7 +25,7 @@ std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pa
     d->F_Mike = new TF_Mike(context);
     d->F_Memory = new TF_Memory(context);
     d->F_WiFi = new TF_WiFi(context);
-    d->F_Recorder = new TF_Recorder(context);
+    d->F_Recorder = new TF_Recorder(context, recorder);
     d->F_DAB = new TF_DAB(context);
     d->F_KRO = new TF_KRO(context.mainForm, context.link, model, antenna);
 

@@ -90,6 +90,8 @@ class PageForm : public QWidget, public PageDialog {
     // Makes `key` send `record` under `policy` (a refusal shows "No WiFi Connection!").
     void sendOnClick(QPushButton* key, std::vector<uint8_t> record, LimitPolicy policy);
     void setCloseKey(QPushButton* key, std::vector<uint8_t> record, LimitPolicy policy);
+    // The close key of a form that sends the record from its own handler.
+    void setCloseKey(QPushButton* key) { closeKey_ = key; }
     // A panel of another colour behind some of the rows.
     QWidget* addPanel(const char* name, QRect rect, QColor fill);
     void setRowText(int tag, const QString& text);

@@ -59,6 +59,7 @@ class FailingFile : public RecordFile {
         return !(failPatches_ && left_ < 0) && real_->writeAt(o, d, n);
     }
     bool truncate(uint64_t s) override { return real_->truncate(s); }
+    bool sync() override { return real_->sync(); }
     bool close() override { return real_->close(); }
 
   private:
@@ -74,6 +75,7 @@ class DiscardFile : public RecordFile {
     bool append(const uint8_t*, size_t) override { return true; }
     bool writeAt(uint64_t, const uint8_t*, size_t) override { return true; }
     bool truncate(uint64_t) override { return true; }
+    bool sync() override { return true; }
     bool close() override { return true; }
 };
 
@@ -294,6 +296,36 @@ TEST_F(RecorderFixture, StopsByItselfJustPastOneGibibyte) {
     EXPECT_EQ(rec.recordedBytes(), 1073743872);
     EXPECT_TRUE(r.fileTextChanged);
     EXPECT_EQ(rec.fileText(), "Next File: File0");  // discarded file never appeared on disk
+}
+
+TEST_F(RecorderFixture, FileFullAsFarAsItsHeaderCountsGoesOnInTheNextFreeFile) {
+    // A file limit of 3 blocks stands for the 32-bit sizes of the header; File1 exists already.
+    touch(1);
+    WavRecorder rec(drive(), QLocale::c(), createRecordFile, WavRecorder::Limits{1 << 30, 3 * 2048});
+    rec.findNextFile();
+    rec.toggle();
+    std::vector<uint8_t> first = canonicalHeader(3 * 2048), second = canonicalHeader(2 * 2048);
+    for (int i = 0; i < 5; ++i) {
+        auto b = block(i);
+        const auto r = rec.writeBlock(b.data(), 1);
+        EXPECT_TRUE(r.message.isEmpty()) << i;
+        auto& file = i < 3 ? first : second;
+        file.insert(file.end(), b.begin(), b.end());
+        if (i == 3) {
+            EXPECT_TRUE(r.fileTextChanged);
+            EXPECT_EQ(rec.fileText(), "File2: 0.0 MByte");
+        }
+    }
+    EXPECT_TRUE(rec.recording());
+    EXPECT_EQ(rec.recordFileIndex(), 2);
+    rec.toggle();
+    EXPECT_EQ(readAll(wav(0)), first);   // closed whole, with its sizes
+    EXPECT_EQ(readAll(wav(2)), second);  // every later block, none lost
+    EXPECT_EQ(rec.fileText(), "Next File: File3");
+    // The real limit: the largest whole number of blocks whose RIFF size (audio + 36) fits 32 bits.
+    EXPECT_EQ(WavRecorder::kWavLimitBytes, 4294965248u);
+    EXPECT_LE(WavRecorder::kWavLimitBytes + 36, 0xFFFFFFFFull);
+    EXPECT_GT(WavRecorder::kWavLimitBytes + 2048 + 36, 0xFFFFFFFFull);
 }
 
 TEST_F(RecorderFixture, StopAlwaysStopsAndExitCompletesTheFile) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "recorder_host_fake.h"
 #include "state/main_screen_model.h"
 
 namespace kv::test {
@@ -39,6 +40,7 @@ struct DialogFixture {
     std::vector<Sent> sent;
     std::vector<QString> messages;
     bool queueFull = false;  // the queue refuses (or drops) what its policy lets it
+    RecorderHostFake recorder;
     std::unique_ptr<Dialogs> dialogs;
 
     DialogFixture() {
@@ -52,7 +54,7 @@ struct DialogFixture {
         context.link.showMessage = [this](const QString& text) { messages.push_back(text); };
         context.state = &state;
         context.numbers = NumberFormat(QLocale::c());
-        dialogs = createDialogs(context, pages, model, antenna, DialogHooks{});
+        dialogs = createDialogs(context, pages, DialogHooks{}, recorder, model, antenna);
     }
 };
 

@@ -399,7 +399,8 @@ TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
         FormContext context;
         context.mainForm = mainForm.get();
         context.state = &state;
-        auto dialogs = createDialogs(context, pages, model, antenna, DialogHooks{});
+        RecorderHostFake recorder;
+        auto dialogs = createDialogs(context, pages, DialogHooks{}, recorder, model, antenna);
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();
