@@ -135,14 +135,14 @@ bool Program::start() {
     try {
         p.drives = makeDriveMap(options_.drivesDir);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kvestra: cannot prepare drive C: %s\n", e.what());
+        logLine(std::string("cannot prepare drive C: ") + e.what());
         return false;
     }
     if (options_.simulate) {
         p.simulator = std::make_unique<sim::Simulator>();
         std::string error;
         if (!p.simulator->start(sim::SimOptions{}, &error)) {
-            std::fprintf(stderr, "kvestra: the simulated receiver did not start: %s\n", error.c_str());
+            logLine("the simulated receiver did not start: " + error);
             return false;
         }
         options_.bridge = {"127.0.0.1", p.simulator->tcpPort()};
@@ -212,7 +212,7 @@ bool Program::start() {
     parts.stopRecording = [this] {
         // Shutdown completes a running recording; a failure can only be told on the console by now.
         const auto result = p_->recorder->stop();
-        if (!result.message.isEmpty()) std::fprintf(stderr, "kvestra: %s\n", qPrintable(result.message));
+        if (!result.message.isEmpty()) logLine("recording: " + result.message.toStdString());
     };
     p.startup = std::make_unique<Startup>(p.required(std::move(parts)));
 
@@ -544,7 +544,7 @@ void Program::offClicked() {
 void Program::takeScreenshot() {
     const QString file = QString::fromStdString(options_.screenshot);
     if (!p_->form->canvas()->grab().save(file, "PNG")) {
-        std::fprintf(stderr, "kvestra: cannot write %s\n", options_.screenshot.c_str());
+        logLine("cannot write the screenshot " + options_.screenshot);
     }
     p_->form->close();
 }

@@ -8,9 +8,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/thread_priority.h"
+
 namespace kv {
 
 namespace {
+
+constexpr int kNiceSteps = 10;
 
 class InputFile {
   public:
@@ -65,6 +69,8 @@ bool FileExport::start(const std::filesystem::path& source, const std::filesyste
     progressPosted_ = false;
     try {
         worker_ = std::thread([this, source, target] {
+            // The copy is background work: frames, acknowledgements and audio in the UI thread come first.
+            lowerCurrentThreadPriority(kNiceSteps);
             const Outcome outcome = copy(source, target);
             QMetaObject::invokeMethod(
                 context_.get(), [this, outcome] { deliverFinished(outcome); }, Qt::QueuedConnection);

@@ -97,16 +97,17 @@ WavRecorder::Result WavRecorder::start() {
 
 WavRecorder::Result WavRecorder::finish(bool failed, const char* why) {
     std::unique_ptr<RecordFile> file = std::move(file_);
-    bool ok = !failed;
     if (failed) {
         // Cut a half-written block away, so the file holds whole blocks and its header tells their size.
         file->truncate(wav::kHeaderSize + static_cast<uint64_t>(recorded_));
     }
     const auto header = wav::header(static_cast<uint32_t>(recorded_));
-    ok = file->writeAt(0, header.data(), header.size()) && ok;
-    ok = file->close() && ok;
+    const bool headerWritten = file->writeAt(0, header.data(), header.size());
+    const bool closed = file->close();
+    const bool ok = !failed && headerWritten && closed;
     logLine("recording: stopped " + fileName(nameIndex_).toStdString() + " " + why + " after " +
-            std::to_string(recorded_) + " bytes of audio" + (ok ? "" : "; the file could not be completed"));
+            std::to_string(recorded_) + " bytes of audio" +
+            (headerWritten && closed ? "" : "; its header could not be completed"));
 
     index_ = firstFree(index_);
     nameIndex_ = std::min(index_, kMaxFiles - 1);

@@ -16,4 +16,6 @@ bool raiseCurrentThreadPriority(int steps) {
     return ::setpriority(PRIO_PROCESS, tid, current - steps) == 0;
 }
 
+bool lowerCurrentThreadPriority(int steps) { return raiseCurrentThreadPriority(-steps); }
+
 }  // namespace kv

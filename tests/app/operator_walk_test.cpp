@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -41,6 +44,7 @@ class Walk {
 
     Program& program;
     TFMain& form;
+    QString drives;  // the folder behind C: and D:
 
     template <class Form>
     Form* dialog() const {
@@ -230,16 +234,46 @@ void dabPage(Walk& w) {
 }
 
 void recorderPage(Walk& w) {
+    // Two recordings of the receiver's audio, then the page: the last one is selected, plays with the
+    // live audio paused, goes to the USB drive and is deleted; "Close" shows the next free file.
     auto* recorder = w.dialog<TF_Recorder>();
     ASSERT_NE(recorder, nullptr);
+    for (int n = 0; n < 2; ++n) {
+        w.click(w.form.B_Rec);
+        SOON(w.form.E_File->text().startsWith(QStringLiteral("File%1: ").arg(n)), kDeviceAnswerMs);
+        w.click(w.form.B_Rec);
+        SOON(w.form.E_File->text() == QStringLiteral("Next File: File%1").arg(n + 1), kDeviceAnswerMs);
+    }
     w.mark();
     w.click(w.form.B_Recorder);
     w.expectSent("01 0d 13");
     w.waitVisible(recorder, true);
+    ASSERT_EQ(recorder->LV_Files->count(), 2);
+    EXPECT_EQ(recorder->LV_Files->currentRow(), 1);
+
+    w.click(recorder->B_Play);
+    SOON(recorder->playing(), kDeviceAnswerMs);
+    EXPECT_EQ(recorder->L_Bytes->text(), "Time:");
+    EXPECT_FALSE(recorder->B_Exit->isEnabled());
+    SOON(!recorder->playing(), 30000);  // at its end
+    EXPECT_EQ(recorder->TB_Play->value(), 100);
+
+    const QString source = w.drives + "/C/WAV/File1.WAV", copy = w.drives + "/D/WAV/File1.WAV";
+    w.click(recorder->B_Export);
+    SOON(!recorder->exporting(), kDeviceAnswerMs);
+    QFile a(source), b(copy);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << copy.toStdString();
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    QTest::mouseDClick(recorder->B_Delete, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_EQ(recorder->LV_Files->count(), 1);
+
     w.mark();
     w.click(recorder->B_Exit);
     w.expectSent("01 0a 00");
     w.waitVisible(recorder, false);
+    EXPECT_EQ(w.form.E_File->text(), "Next File: File1");
 }
 
 void loopAntenna(Walk& w) {
@@ -309,12 +343,14 @@ TEST(OperatorWalk, EveryPageTheMainScreenOpens) {
     o.backlight = "none";
     o.noPowerOff = true;
     o.drivesDir = tmp.path().toStdString();
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("D"));  // a USB drive
     {
         Program program(o);
         ASSERT_TRUE(program.start());
         TFMain* form = mainForm();
         ASSERT_NE(form, nullptr);
         Walk walk(program, *form, logFile);
+        walk.drives = tmp.path();
         for (const Step& step : kWalk) {
             SCOPED_TRACE(step.name);
             step.run(walk);

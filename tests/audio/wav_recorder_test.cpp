@@ -10,6 +10,7 @@
 
 #include "audio/wav_header.h"
 #include "platform/drives.h"
+#include "platform/log.h"
 
 namespace kv {
 namespace {
@@ -267,6 +268,40 @@ TEST_F(RecorderFixture, FailingAppendStopsAndCompletesWhatWasWritten) {
         }
         EXPECT_EQ(rec.writeBlock(block(9).data(), 32), WavRecorder::Result{});  // nothing more is written
     }
+}
+
+// The program's log: each start with its file, each refusal with its message, each stop with its cause.
+TEST_F(RecorderFixture, LogTellsStartsRefusalsAndStopsWithTheirCause) {
+    LogCapture log;
+    free = 0;
+    WavRecorder rec(drive(), QLocale::c(), [&](const fs::path& p) {
+        // The second file fails on its third block.
+        if (p.filename() == "File1.WAV")
+            return std::unique_ptr<RecordFile>(
+                std::make_unique<FailingFile>(createRecordFile(p), 3, 0, false));
+        return createRecordFile(p);
+    });
+    rec.findNextFile();
+    rec.toggle();
+    free = 2'000'000'000;
+    rec.toggle();
+    for (int i = 0; i < 3; ++i) rec.writeBlock(block(i).data(), 1);
+    rec.toggle();
+    rec.toggle();
+    for (int i = 0; i < 4 && rec.recording(); ++i) rec.writeBlock(block(i).data(), 1);
+    rec.toggle();
+    rec.stop();
+    const std::string wavFolder = (c / "WAV").string();
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "recording: not started: No Space for new File!",
+                  "recording: started C:\\WAV\\File0.WAV (" + wavFolder + "/File0.WAV)",
+                  "recording: stopped C:\\WAV\\File0.WAV by the record key after 6144 bytes of audio",
+                  "recording: started C:\\WAV\\File1.WAV (" + wavFolder + "/File1.WAV)",
+                  "recording: stopped C:\\WAV\\File1.WAV on a write error after 4096 bytes of audio",
+                  "recording: started C:\\WAV\\File2.WAV (" + wavFolder + "/File2.WAV)",
+                  "recording: stopped C:\\WAV\\File2.WAV as the program ends after 0 bytes of audio",
+              }));
 }
 
 TEST_F(RecorderFixture, ProgressTextEvery32ndFrameInTheLocale) {

@@ -98,6 +98,22 @@ status=$?
 [ "$status" = 0 ] || fail "status $status after the stop, expected 0"
 [ "$(paste -sd ';' "$root/ran")" = "updated --drives $root/drives;stopped" ] || fail "ran: $(cat "$root/ran")"
 
+# A stop request within the first moments stops the updated program (it dies of it at once) and starts
+# nothing else.
+case="early stop request"
+rm -f "$root/ran" "$root/waiting.pid"
+printf '#!/bin/sh\necho $$ >"%s"\necho "updated $*" >>"%s"\nexec sleep 30\n' "$root/waiting.pid" "$root/ran" \
+    >"$c/ZELKO/ZELKO_9.EXE"
+KVESTRA_QUICK_EXIT=3 "$launcher" --drives "$root/drives" 2>"$root/log" &
+pid=$!
+for _ in $(seq 50); do [ -s "$root/ran" ] && break; sleep 0.1; done
+kill -TERM "$pid"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { fail "the launcher still runs after TERM"; kill -KILL "$pid"; }
+wait "$pid"
+[ "$(paste -sd ';' "$root/ran")" = "updated --drives $root/drives" ] || fail "ran: $(cat "$root/ran")"
+grep -q "installed" "$root/log" && fail "the launcher went on to the installed program: $(cat "$root/log")"
+
 # --version and --help name the launcher (the manual page is made from them).
 case="version"
 "$launcher" --version | grep -qE '^kvestra-launch [0-9]' || fail "no version"
