@@ -108,9 +108,10 @@ struct Program::Parts {
     std::unique_ptr<Refresher> refresher;
     std::unique_ptr<FrameDispatcher> dispatcher;
     PageTable pages;  // the settings dialogs enter themselves here
+    // The recorder page's way into the program; it outlives the forms.
+    std::unique_ptr<RecorderLinks> recorderLinks;
     // The dialog forms over the main form.
     std::unique_ptr<Dialogs> dialogs;
-    std::unique_ptr<RecorderLinks> recorderLinks;
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
     AntennaPort antennaPort{*this};
@@ -528,7 +529,10 @@ void Program::RecorderLinks::pauseLiveAudio() { p_.audio->pause(); }
 void Program::RecorderLinks::resumeLiveAudio() { p_.audio->restart(); }
 
 std::unique_ptr<AudioOut> Program::RecorderLinks::openPlaybackOutput() {
-    // The same kind of output as the live audio, opened for the one recording.
+    // The same kind of output as the live audio, opened for the one recording; in the demo whose chosen
+    // device could not open, the stand-in's kind.
+    const auto* fallback = dynamic_cast<const FallbackAudioOut*>(p_.audio.get());
+    if (fallback && fallback->usingStandIn()) return makeAudioOut("null");
     return makeAudioOut(program_.options_.audio);
 }
 

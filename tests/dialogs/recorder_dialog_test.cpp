@@ -203,6 +203,21 @@ TEST(RecorderDialog, SeekOnTheBarAndStopByKey) {
     EXPECT_FALSE(f.page.B_Stop->isEnabled());
 }
 
+TEST(RecorderDialog, PageClosedByTheDeviceWhilePlayingGivesTheLiveAudioBack) {
+    RecorderPage f;
+    f.record(0, 163840);
+    f.record(1, 163840);
+    f.page.show();
+    f.page.B_Play->click();
+    ASSERT_TRUE(f.page.playing());
+    f.pages.at(13)->close();  // the device's close-page report
+    EXPECT_FALSE(f.page.playing());
+    EXPECT_EQ(f.recorder.resumes, 1);
+    // Shown again: the page is usable at once.
+    f.page.show();
+    EXPECT_EQ(f.keys(), (std::vector<QString>{"Play+", "Stop-", "Delete+", "Export+", "Close+", "list+"}));
+}
+
 TEST(RecorderDialog, AFileThatCannotBePlayedChangesNothing) {
     RecorderPage f;
     f.recordAll({0});
