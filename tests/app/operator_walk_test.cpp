@@ -244,13 +244,26 @@ void recorderPage(Walk& w) {
         w.click(w.form.B_Rec);
         SOON(w.form.E_File->text() == QStringLiteral("Next File: File%1").arg(n + 1), kDeviceAnswerMs);
     }
+    // Ten more recordings (copies of the first) fill more than the ten visible rows.
+    for (int n = 2; n < 12; ++n)
+        ASSERT_TRUE(QFile::copy(w.drives + "/C/WAV/File0.WAV",
+                                w.drives + QStringLiteral("/C/WAV/File%1.WAV").arg(n)));
     w.mark();
     w.click(w.form.B_Recorder);
     w.expectSent("01 0d 13");
     w.waitVisible(recorder, true);
-    ASSERT_EQ(recorder->LV_Files->count(), 2);
-    EXPECT_EQ(recorder->LV_Files->currentRow(), 1);
+    ASSERT_EQ(recorder->LV_Files->count(), 12);
+    EXPECT_EQ(recorder->LV_Files->currentRow(), 11);
+    EXPECT_EQ(recorder->topIndex(), 2);  // the last row at the bottom of ten
 
+    // The knob over the page: the device answers with page-13 reports that scroll the list back.
+    w.mark();
+    w.wheel(recorder, false);
+    w.expectSent("02 fe");
+    SOON(recorder->topIndex() == 1, kDeviceAnswerMs);
+
+    // File1, the second recording of the receiver's audio, is played to its end.
+    recorder->LV_Files->setCurrentRow(1);
     w.click(recorder->B_Play);
     SOON(recorder->playing(), kDeviceAnswerMs);
     EXPECT_EQ(recorder->L_Bytes->text(), "Time:");
@@ -267,7 +280,7 @@ void recorderPage(Walk& w) {
 
     QTest::mouseDClick(recorder->B_Delete, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(source));
-    EXPECT_EQ(recorder->LV_Files->count(), 1);
+    EXPECT_EQ(recorder->LV_Files->item(1)->text(), "empty");
 
     w.mark();
     w.click(recorder->B_Exit);
