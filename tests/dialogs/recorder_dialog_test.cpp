@@ -229,6 +229,21 @@ TEST(RecorderDialog, AFileThatCannotBePlayedChangesNothing) {
     EXPECT_EQ(f.keys(), before);
     EXPECT_EQ(f.recorder.pauses, f.recorder.resumes);  // the live audio plays on
 
+    // PCM WAV, but not the output's format (mono, 44100 Hz).
+    {
+        auto h = wav::header(4096);
+        wav::putLe16(&h[22], 1);
+        wav::putLe32(&h[24], 44100);
+        wav::putLe32(&h[28], 88200);
+        wav::putLe16(&h[32], 2);
+        std::ofstream out(f.file(1), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(h.data()), std::streamsize(h.size()));
+        out << std::string(4096, 'a');
+    }
+    f.page.B_Play->click();
+    EXPECT_FALSE(f.page.playing());
+    EXPECT_EQ(f.recorder.pauses, f.recorder.resumes);
+
     f.recorder.outputAvailable = false;  // no sound output for the player
     f.page.LV_Files->setCurrentRow(0);
     f.page.B_Play->click();
