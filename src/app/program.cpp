@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "dialogs/dialog_bind.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/message_dialog.h"
+#include "link/antenna.h"
 #include "link/command_records.h"
 #include "maintenance/update_form.h"
 #include "platform/audio_out.h"
@@ -70,11 +72,23 @@ class Program::RecorderLinks final : public RecorderHost {
 };
 
 struct Program::Parts {
+    // The loop-antenna dialog's datagrams and its hold on the main form's focus.
+    struct AntennaPort : LoopAntennaPort {
+        explicit AntennaPort(Parts& parts) : p(parts) {}
+        bool sendDatagram(const antenna::Datagram& d) override {
+            return p.antenna && p.antenna->send(d.data(), d.size());
+        }
+        void focusAntennaKey() override {
+            p.form->B_KRO->setFocus();
+            if (p.controls) p.controls->dropFieldFocus();
+        }
+        Parts& p;
+    };
+
     TReceiverState state;
     MainScreenModel model;
     uint64_t modelSeen = 0;
     std::unique_ptr<SpectrumModel> spectrum;
-    bool externalAntenna = false;
 
     std::unique_ptr<TFMain> form;
     std::unique_ptr<TF_Message> message;
@@ -100,6 +114,7 @@ struct Program::Parts {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
+    AntennaPort antennaPort{*this};
     std::unique_ptr<Startup> startup;
     std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
 
@@ -181,7 +196,7 @@ bool Program::start() {
     parts.client = p.client.get();
     parts.loudspeakerLevel = p.state.LoudspeakerVolume;
     parts.fillControlByTag = [this] { p_->form->fillControlByTag(); };
-    parts.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    parts.showMessage = [this](const QString& text) { p_->message->notify(text); };
     parts.showRecordFile = [this](const QString& text) { p_->form->E_File->setText(text); };
     parts.frame = [this](const FrameRef& f) { handleFrame(f.body, f.tag, f.length); };
     parts.resetIndicators = [this] {
@@ -225,13 +240,13 @@ bool Program::start() {
 
     FrameHooks frameHooks;
     frameHooks.spectrum = [this](const uint8_t* body, size_t length) {
+        // The Wi-Fi dialog's "External Antenna" holds the indicator's state; it follows the status word.
+        TF_WiFi& wifi = *p_->dialogs->F_WiFi;
         const auto outcome =
-            p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), p_->externalAntenna);
+            p_->spectrum->handleFrame(std::span<const uint8_t>(body, length), wifi.RBAnt->isChecked());
         if (outcome.antenna) {
-            p_->externalAntenna = outcome.antenna->externalAntenna;
+            wifi.setExternalAntenna(outcome.antenna->externalAntenna);
             p_->model.LWiFi.setColor(outcome.antenna->wifiLabelColour);
-            if (p_->dialogs && p_->dialogs->F_WiFi)
-                p_->dialogs->F_WiFi->setExternalAntenna(p_->externalAntenna);
         }
     };
     frameHooks.play = [this](const uint8_t* audio, size_t) { p_->ring->playBlock(audio); };
@@ -255,7 +270,7 @@ bool Program::start() {
         if (p_->audio && p_->audio->isOpen()) p_->audio->setVolume(v);
     };
     reportHooks.setBacklight = [this](uint8_t percent) { p_->backlight->setPercent(percent); };
-    reportHooks.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    reportHooks.showMessage = [this](const QString& text) { p_->message->notify(text); };
     reportHooks.dabPicture = [this](const QByteArray& picture) {
         if (p_->dialogs && p_->dialogs->F_DAB) showDabPicture(*p_->dialogs->F_DAB, picture);
     };
@@ -264,12 +279,10 @@ bool Program::start() {
             p_->dialogs->F_KRO->showAntennaPosition(p_->model.AntennaPosition);
     };
     reportHooks.kroHost = [this](const QString& host) {
-        // With a receiver on loopback (the simulated one, a test rig) the antenna stays on loopback
-        // whatever address is reported.
-        const auto loopback = [](const QString& h) { return h.startsWith(QLatin1String("127.")); };
-        const bool loopbackRig = options_.simulate || loopback(QString::fromStdString(options_.kro.host));
-        if (host.isEmpty() || (loopbackRig && !loopback(host))) return;
-        p_->antenna->setTarget(host.toStdString(), options_.kro.port);
+        // The datagrams go only where the rule lets them: the bridge's own network, or loopback.
+        const std::string reported = host.toStdString();
+        if (antenna::acceptReportedAddress(reported, options_.bridge.host))
+            p_->antenna->setTarget(reported, options_.kro.port);
     };
     reportHooks.kroRelay = [this](uint8_t x) {
         return p_->pageReports && p_->pageReports->sendAntennaRelay(x);
@@ -283,7 +296,7 @@ bool Program::start() {
     dialogContext.link.append = [this](const std::vector<uint8_t>& record, LimitPolicy policy) {
         return p_->startup->send(record, policy);
     };
-    dialogContext.link.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
     dialogContext.state = &p.state;
     DialogHooks dialogHooks;
     // Placeholder until the update dialog has its own behaviour: Setup's "Update" shows the update form.
@@ -292,13 +305,15 @@ bool Program::start() {
         p_->update->show();
         p_->update->raise();
     };
+    // "Set + Close": the bridge restarts with its new settings, so the link quality starts again from 0.
     dialogHooks.wifiSetAndClose = [this] {
         p_->model.LWiFi.setText("0%");
         p_->model.PBWiFi.setValue(0);
         applyModel();
     };
     p.recorderLinks = std::make_unique<RecorderLinks>(*this, p);
-    p.dialogs = createDialogs(dialogContext, p.pages, p.required(std::move(dialogHooks)), *p.recorderLinks);
+    p.dialogs = createDialogs(dialogContext, p.pages, p.required(std::move(dialogHooks)), *p.recorderLinks,
+                              p.model, p.antennaPort);
 
     // Page, selection and identification reports.
     PageReportHooks pageHooks;
@@ -313,14 +328,7 @@ bool Program::start() {
         // The focus moving to a field is answered like a touch on it; losing it lets the next one count.
         if (p_->controls) p_->controls->fieldFocus(tag, focused);
     };
-    // Placeholder until the main fields draw named styles: the field keeps the style's name and repaints.
-    pageHooks.setFieldStyle = [this](int tag, const QString& style) {
-        if (tag < 0 || size_t(tag) >= p_->form->ControlByTag.size()) return;
-        if (QWidget* w = p_->form->ControlByTag[size_t(tag)]) {
-            w->setProperty("StyleLookup", style);
-            w->update();
-        }
-    };
+    pageHooks.setFieldStyle = [this](int tag, const QString& style) { p_->form->setFieldStyle(tag, style); };
     pageHooks.setSyncSidebandVisible = [this](bool visible) { p_->form->LSYNCSB->setVisible(visible); };
     pageHooks.setAntennaDialFills = [this](uint32_t pitch, uint32_t pitch1) {
         p_->dialogs->F_KRO->setDialFills(pitch, pitch1);
@@ -424,7 +432,7 @@ void Program::wireForm() {
     controls.send = [this](const std::vector<uint8_t>& record, LimitPolicy policy) {
         return p_->startup->send(record, policy);
     };
-    controls.showMessage = [this](const QString& text) { p_->message->showMessage(text); };
+    controls.showMessage = [this](const QString& text) { p_->message->notify(text); };
     controls.displayEvent = [this] { p_->startup->setDisplayEvent(); };
     controls.memoryDialogVisible = [this] {
         return p_->dialogs->F_Memory && p_->dialogs->F_Memory->isVisible();
@@ -484,7 +492,7 @@ void Program::applyModel() {
 
 void Program::keyClicked(int tag) {
     const auto result = p_->startup->send(cmd::buttonRecord(uint16_t(tag)), LimitPolicy::Refuse);
-    if (result == AppendResult::Refused) p_->message->showMessage(TCommandQueue::kFullMessage);
+    if (result == AppendResult::Refused) p_->message->notify(TCommandQueue::kFullMessage);
 }
 
 void Program::fieldTouched(int tag) {
@@ -502,9 +510,9 @@ void Program::recorderDone(const WavRecorder::Result& result, bool fromFrame) {
     if (fromFrame) {
         // Inside the frame handler a modal box would let further frames in before this one is done:
         // show it once the handler has returned.
-        QTimer::singleShot(0, this, [this, message = result.message] { p_->message->showMessage(message); });
+        QTimer::singleShot(0, this, [this, message = result.message] { p_->message->notify(message); });
     } else {
-        p.message->showMessage(result.message);
+        p.message->notify(result.message);
     }
 }
 

@@ -1,10 +1,15 @@
 #include "dialogs/dab_dialog.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "dialogs/row_texts.h"
@@ -37,6 +42,45 @@ QFont pixelFont(int px) {
     return f;
 }
 }  // namespace
+
+SlidePicture::SlidePicture(QWidget* parent) : QLabel(parent) {}
+
+QPixmap SlidePicture::placeholder(QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(QColor(0x30, 0x30, 0x30));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(pixmap.rect());
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 3));
+    p.setBrush(Qt::NoBrush);
+    const QRectF frame = r.adjusted(r.width() * 0.3, r.height() * 0.22, -r.width() * 0.3, -r.height() * 0.38);
+    p.drawRoundedRect(frame, 6, 6);
+    p.drawEllipse(QRectF(frame.left() + frame.width() * 0.15, frame.top() + frame.height() * 0.2,
+                         frame.width() * 0.2, frame.width() * 0.2));
+    p.drawPolyline(QPolygonF(
+        {QPointF(frame.left() + 6, frame.bottom() - 6), QPointF(frame.center().x() - 4, frame.center().y()),
+         QPointF(frame.center().x() + 10, frame.bottom() - frame.height() * 0.3),
+         QPointF(frame.right() - frame.width() * 0.2, frame.top() + frame.height() * 0.45),
+         QPointF(frame.right() - 6, frame.bottom() - 6)}));
+    QFont f;
+    f.setPixelSize(std::max(10, size.height() / 9));
+    p.setFont(f);
+    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    p.drawText(QRectF(r.left(), r.bottom() - r.height() * 0.33, r.width(), r.height() * 0.25),
+               Qt::AlignCenter, QStringLiteral("Slide Show"));
+    return pixmap;
+}
+
+void SlidePicture::toggleZoom() {
+    if (base_.isEmpty()) base_ = size();
+    scale_ = scale_ == 1.0 ? kZoom : 1.0;
+    resize(int(base_.width() * scale_ + 0.5), int(base_.height() * scale_ + 0.5));
+    raise();
+}
+
+void SlidePicture::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) toggleZoom();
+}
 
 TF_DAB::TF_DAB(const FormContext& context)
     : PageForm(context, FormLook{"F_DAB", "DAB", {kWidth, kHeight}, QColor(0x8B, 0x00, 0x00), QPoint(4, 4)},
@@ -83,11 +127,12 @@ TF_DAB::TF_DAB(const FormContext& context)
         l->setGeometry(440, y, 100, 26);
     }
 
-    RMOT = new QLabel(this);
+    RMOT = new SlidePicture(this);
     RMOT->setObjectName("RMOT");
     RMOT->setStyleSheet(QStringLiteral("QLabel#RMOT { border: 2px solid #FFFFFF; background: #404040; }"));
     RMOT->setScaledContents(true);
     RMOT->setGeometry(16, 400, 322, 242);
+    RMOT->setPixmap(SlidePicture::placeholder(QSize(160, 120)));
     PB_SL = new QProgressBar(this);
     PB_SL->setObjectName("PB_SL");
     PB_SL->setRange(0, 100);
@@ -115,6 +160,12 @@ TF_DAB::TF_DAB(const FormContext& context)
     LV_Prog->setFocusPolicy(Qt::NoFocus);
     LV_Prog->setUniformItemSizes(true);
     LV_Prog->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The device moves the visible window; the list offers no scrolling of its own.
+    LV_Prog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LV_Prog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LV_Prog->setAutoScroll(false);
+    LV_Prog->viewport()->installEventFilter(this);
+    connect(LV_Prog->verticalScrollBar(), &QScrollBar::valueChanged, this, &TF_DAB::listScrolled);
     LV_Prog->setStyleSheet(
         QStringLiteral("QListWidget { color: #FAFAD2; background: #000000; }"
                        "QListWidget::item { height: %1px; border-bottom: 1px solid #FFFFFF; }")
@@ -134,7 +185,23 @@ TF_DAB::TF_DAB(const FormContext& context)
         placeSelectionFrame();
     });
 
+    setActivationRecord(true);
     rebuildList();
+}
+
+void TF_DAB::listScrolled(int top) {
+    if (top == topIndex_) return;
+    scrollToTop();
+    placeSelectionFrame();
+}
+
+bool TF_DAB::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over the list turns the main knob like the wheel anywhere else on the dialog.
+    if (event->type() == QEvent::Wheel && LV_Prog && watched == LV_Prog->viewport()) {
+        QApplication::sendEvent(this, event);
+        return true;
+    }
+    return PageForm::eventFilter(watched, event);
 }
 
 void TF_DAB::rebuildList() {

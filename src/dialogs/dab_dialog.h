@@ -2,6 +2,8 @@
 // visible window and reports channel, rates, services, signal quality and the programme's text.
 #pragma once
 
+#include <QLabel>
+
 #include "dialogs/page_form.h"
 
 class QFrame;
@@ -9,6 +11,26 @@ class QListWidget;
 class QProgressBar;
 
 namespace kv {
+
+// The slideshow picture: a small placeholder until the first picture arrives; a double tap zooms it by
+// 1.54 from its top left corner over its neighbours, the next one returns it to its own size.
+class SlidePicture : public QLabel {
+    Q_OBJECT
+  public:
+    explicit SlidePicture(QWidget* parent);
+    static constexpr double kZoom = 1.54;
+    double scale() const { return scale_; }
+    void toggleZoom();
+    // The design-time picture shown before the device sent one.
+    static QPixmap placeholder(QSize size);
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    double scale_ = 1.0;
+    QSize base_;
+};
 
 class TF_DAB : public PageForm {
     Q_OBJECT
@@ -27,7 +49,7 @@ class TF_DAB : public PageForm {
     int maxTopIndex() const { return maxTopIndex_; }
 
     QLabel* LText = nullptr;
-    QLabel* RMOT = nullptr;
+    SlidePicture* RMOT = nullptr;
     QProgressBar* PBRSSI = nullptr;
     QProgressBar* PB_SL = nullptr;
     QListWidget* LV_Prog = nullptr;
@@ -36,11 +58,14 @@ class TF_DAB : public PageForm {
   protected:
     void showEvent(QShowEvent* event) override;
     void rowPressed(int tag, QPoint pos) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void rebuildList();
     void scrollToTop();
     void placeSelectionFrame();
+    // The visible window is the device's: a scroll that leaves it elsewhere is undone.
+    void listScrolled(int top);
     void channelText(const QString& text);
 
     int topIndex_ = 0;

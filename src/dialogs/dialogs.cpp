@@ -16,7 +16,8 @@ Dialogs::~Dialogs() {
 }
 
 std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, DialogHooks hooks,
-                                       RecorderHost& recorder) {
+                                       RecorderHost& recorder, MainScreenModel& model,
+                                       LoopAntennaPort& antenna) {
     auto d = std::make_unique<Dialogs>();
     d->F_Setup = new TF_Setup(context);
     d->F_System = new TF_System(context);
@@ -26,7 +27,7 @@ std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pa
     d->F_WiFi = new TF_WiFi(context);
     d->F_Recorder = new TF_Recorder(context, recorder);
     d->F_DAB = new TF_DAB(context);
-    d->F_KRO = new TF_KRO(context.mainForm, context.link);
+    d->F_KRO = new TF_KRO(context.mainForm, context.link, model, antenna);
 
     d->F_Setup->onUpdate = std::move(hooks.openUpdate);
     d->F_WiFi->onSetAndClose = std::move(hooks.wifiSetAndClose);

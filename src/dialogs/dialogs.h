@@ -51,9 +51,11 @@ struct DialogHooks {
 };
 
 // Creates every dialog over `context.mainForm` (their parent; may be null) and enters the eight settings
-// pages in `pages`. `context.state` must be set and outlive the forms; so must `pages`' users and
-// `recorder`, which the recorder page works through.
+// pages in `pages`. `context.state` must be set and outlive the forms; so must `pages`' users, `recorder`,
+// which the recorder page works through, `model` (the loop antenna's position and state) and `antenna` (the
+// loop-antenna dialog's way to the rotator).
 std::unique_ptr<Dialogs> createDialogs(const FormContext& context, PageTable& pages, DialogHooks hooks,
-                                       RecorderHost& recorder);
+                                       RecorderHost& recorder, MainScreenModel& model,
+                                       LoopAntennaPort& antenna);
 
 }  // namespace kv

@@ -2,18 +2,21 @@
 
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "link/command_records.h"
+#include "state/main_screen_model.h"
 
 namespace kv {
 
 namespace {
 constexpr int kWidth = 477, kHeight = 535;
 constexpr int kDialX = 60, kDialY = 48, kDial = 360, kEnd = 180;
-constexpr double kPi = 3.141592654;
+constexpr double kPi = AntennaDial::kPi;
 
 QFont pixelFont(int px) {
     QFont f;
@@ -56,6 +59,15 @@ class DirectionLine : public QWidget {
     double bearing_ = 0;
 };
 
+// A key whose pressed state only the device's reports change: a click leaves it as it is.
+class ReportedKey : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void nextCheckState() override {}
+};
+
 }  // namespace
 
 Disc::Disc(QWidget* parent, QColor fill, QColor stroke) : QWidget(parent), fill_(fill), stroke_(stroke) {}
@@ -73,9 +85,11 @@ void Disc::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
-TF_KRO::TF_KRO(QWidget* mainForm, DialogLink link)
+TF_KRO::TF_KRO(QWidget* mainForm, DialogLink link, MainScreenModel& model, LoopAntennaPort& port)
     : QWidget(mainForm, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint),
-      link_(std::move(link)) {
+      link_(std::move(link)),
+      model_(model),
+      port_(port) {
     setObjectName("F_KRO");
     setWindowTitle("KRO");
     setFixedSize(kWidth, kHeight);
@@ -83,6 +97,7 @@ TF_KRO::TF_KRO(QWidget* mainForm, DialogLink link)
     S_Geber = new Disc(this, QColor(0xF5, 0xF5, 0xF5), QColor(0x40, 0x40, 0x40));
     S_Geber->setObjectName("S_Geber");
     S_Geber->setGeometry(kDialX, kDialY, kDial, kDial);
+    S_Geber->installEventFilter(this);
     LNull = new DirectionLine(this);
     LNull->setObjectName("LNull");
     LNull->setGeometry(kDialX, kDialY, kDial, kDial);
@@ -109,7 +124,7 @@ TF_KRO::TF_KRO(QWidget* mainForm, DialogLink link)
                       Qt::AlignRight | Qt::AlignVCenter);
     L_Ver = label(this, "L_Ver", "Ver: xx", 24, QRect(140, 450, 200, 30));
 
-    B_Off = new QPushButton("On/Off", this);
+    B_Off = new ReportedKey("On/Off", this);
     B_Off->setObjectName("B_Off");
     B_Off->setCheckable(true);
     B_Off->setFocusPolicy(Qt::NoFocus);
@@ -121,6 +136,7 @@ TF_KRO::TF_KRO(QWidget* mainForm, DialogLink link)
     B_Close->setFont(pixelFont(28));
     B_Close->setGeometry(kWidth - 138, 470, 130, 56);
     connect(B_Close, &QPushButton::clicked, this, &TF_KRO::closeClicked);
+    connect(B_Off, &QPushButton::clicked, this, &TF_KRO::onOffClicked);
 
     showAntennaPosition(0);
 }
@@ -131,17 +147,62 @@ void TF_KRO::setDialFills(uint32_t pitch, uint32_t pitch1) {
 }
 
 QString TF_KRO::degreesText(int position) {
-    return QString::number(position * 200 / 257) + QStringLiteral("°");
+    return QString::number(AntennaDial::degrees(position)) + QStringLiteral("°");
 }
 
 void TF_KRO::showAntennaPosition(int position) {
-    const double a = position == 0 ? kPi / 2 : kPi - (position * 180.0 / kPositions + 90) * kPi / 180;
+    const double a = AntennaDial::directionAngle(position);
     const double rx = (kDial - kEnd) / 2.0, ry = (kDial - kEnd) / 2.0;
     S_Pitch->move(int(rx + kDialX + rx * std::cos(a)), int(ry + kDialY - ry * std::sin(a)));
     S_Pitch1->move(int(rx + kDialX - rx * std::cos(a)), int(ry + kDialY + ry * std::sin(a)));
     static_cast<DirectionLine*>(LNull)->setBearing((kPi - a) * 180 / kPi - 90);
     L_Grad->setText(degreesText(position));
     update();
+}
+
+void TF_KRO::send(const antenna::Datagram& datagram) { port_.sendDatagram(datagram); }
+
+void TF_KRO::showEvent(QShowEvent* event) {
+    setDialFills(kPitchFill, kPitch1Fill);
+    send(antenna::statusRequest());
+    QWidget::showEvent(event);
+}
+
+void TF_KRO::dialTouched(QPointF at) {
+    dial_.touch(at.x(), at.y(), S_Geber->width(), S_Geber->height());
+    port_.focusAntennaKey();
+    link_.send(cmd::shortSelectionRecord(1, cmd::Page::LoopAntenna), LimitPolicy::Always);
+}
+
+bool TF_KRO::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != S_Geber) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) dialTouched(press->position());
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        const QPointF at = move->position();
+        // The pointer stays where it is: it follows the device's next position report.
+        if (auto datagram = dial_.move(at.x(), at.y(), S_Geber->width(), S_Geber->height(),
+                                       move->buttons().testFlag(Qt::LeftButton), model_.AntennaPosition))
+            send(*datagram);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TF_KRO::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    model_.AntennaPosition = AntennaDial::wheelPosition(model_.AntennaPosition, delta);
+    send(antenna::setDatagram(uint8_t(model_.AntennaPosition)));
+    event->accept();
+}
+
+void TF_KRO::onOffClicked() {
+    send(antenna::setDatagram(AntennaDial::onOffValue(model_.AntennaOn, model_.AntennaPosition)));
 }
 
 void TF_KRO::closeClicked() {

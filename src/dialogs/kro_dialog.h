@@ -1,17 +1,32 @@
 // F_KRO: the loop-antenna dialog, a compass dial with the antenna's direction, opened by the program
-// itself. Here: the form, the dial ends the selection reports colour, the pointer placement and "Close".
+// itself. A touch on the dial selects the antenna for the knob, a drag or the wheel turns it, "On/Off"
+// switches it; the datagrams go straight to the rotator. The pointer, the key's pressed state and the
+// status texts follow the device's reports only.
 #pragma once
 
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
 
+#include "dialogs/antenna_dial.h"
 #include "dialogs/dialog_link.h"
 
 class QLabel;
 class QPushButton;
 
 namespace kv {
+
+struct MainScreenModel;
+
+// What the loop-antenna dialog reaches besides the send queue; the program implements it.
+class LoopAntennaPort {
+  public:
+    virtual ~LoopAntennaPort() = default;
+    // One datagram to the rotator; false when it could not be sent (nothing else happens then).
+    virtual bool sendDatagram(const antenna::Datagram& datagram) = 0;
+    // The dial was touched: the main form's B_KRO takes the focus, so no value field keeps it.
+    virtual void focusAntennaKey() = 0;
+};
 
 // A filled circle (the dial and its two ends).
 class Disc : public QWidget {
@@ -31,7 +46,9 @@ class Disc : public QWidget {
 class TF_KRO : public QWidget {
     Q_OBJECT
   public:
-    TF_KRO(QWidget* mainForm, DialogLink link);
+    // `model` holds the antenna's position and on state (the reports write them, the dial turns the
+    // position); it and `port` outlive the form.
+    TF_KRO(QWidget* mainForm, DialogLink link, MainScreenModel& model, LoopAntennaPort& port);
 
     static constexpr int kPositions = 232;               // steps of 180 degrees
     static constexpr uint32_t kPitchFill = 0xFFFFFF00;   // yellow
@@ -43,6 +60,10 @@ class TF_KRO : public QWidget {
     void showAntennaPosition(int position);
     // "Close": tells the device the dial is no longer selected and closes the dialog.
     void closeClicked();
+    // "On/Off": asks the rotator to switch; the key's pressed state waits for the device's report.
+    void onOffClicked();
+
+    const AntennaDial& dial() const { return dial_; }
 
     Disc* S_Geber = nullptr;
     Disc* S_Pitch = nullptr;
@@ -61,9 +82,18 @@ class TF_KRO : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void send(const antenna::Datagram& datagram);
+    void dialTouched(QPointF at);
+
     DialogLink link_;
+    MainScreenModel& model_;
+    LoopAntennaPort& port_;
+    AntennaDial dial_;
 };
 
 }  // namespace kv

@@ -80,6 +80,7 @@ TF_Memory::TF_Memory(const FormContext& context)
         keys.push_back(
             addKey(k.name, QString::fromUtf8(k.text), k.tag, QRect(535, 100 + i * 130, 209, 65), 28));
     }
+    setActivationRecord(true);
     Button14 = keys[12];
     B_Esc = keys[13];
     B_OK = keys[16];

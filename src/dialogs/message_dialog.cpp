@@ -1,11 +1,14 @@
 #include "dialogs/message_dialog.h"
 
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -77,6 +80,26 @@ TF_Message::TF_Message(QWidget* parent)
     }
 }
 
+struct TF_Message::Request {
+    QString text;
+    bool shutdownQuestion = false;
+    bool detached = false;  // a notice nobody waits for; the box owns it
+    QEventLoop loop;
+    std::optional<int32_t> answer;
+};
+
+TF_Message::~TF_Message() {
+    // Callers still waiting read "Cancel" and do not touch the box again.
+    for (Request* r : requests_) {
+        if (r->detached) {
+            delete r;
+            continue;
+        }
+        r->answer = 0;
+        r->loop.quit();
+    }
+}
+
 void TF_Message::showEvent(QShowEvent* event) {
     PressedTag = 0;
     if (const QScreen* screen =
@@ -92,19 +115,74 @@ void TF_Message::B_OKClick(QPushButton* sender) {
     done(PressedTag == 0 ? 3 : PressedTag);
 }
 
-int32_t TF_Message::showMessage(const QString& text) {
-    Message->setText(text);
-    exec();
-    return PressedTag;
+void TF_Message::done(int result) {
+    QDialog::done(result);
+    if (requests_.empty()) return;
+    finishFront();
+    if (!requests_.empty()) showFront();  // the next message in line follows at once
 }
 
-int32_t TF_Message::askShutdown() {
-    B_Shutdown->show();
-    B_OK->hide();
-    const int32_t answer = showMessage(kShutdownQuestion);
+void TF_Message::finishFront() {
+    Request* answered = requests_.front();
+    requests_.pop_front();
+    if (answered->detached) {
+        delete answered;
+    } else {
+        answered->answer = PressedTag;
+        answered->loop.quit();
+    }
+    // The plain set of keys between showings.
     B_Shutdown->hide();
     B_OK->show();
-    return answer;
 }
+
+void TF_Message::showFront() {
+    const Request& r = *requests_.front();
+    B_Shutdown->setVisible(r.shutdownQuestion);
+    B_OK->setVisible(!r.shutdownQuestion);
+    Message->setText(r.text);
+    show();
+    raise();
+    activateWindow();
+}
+
+int32_t TF_Message::ask(const QString& text, bool shutdownQuestion) {
+    Request r;
+    r.text = text;
+    r.shutdownQuestion = shutdownQuestion;
+    requests_.push_back(&r);
+    // A message asked for while another is on show waits in line; this loop runs until its own answer,
+    // while the box shows the earlier ones. Calls nest, so an earlier caller's loop may only return after
+    // this one: each reads its own answer all the same.
+    if (requests_.size() == 1) showFront();
+    if (!r.answer) r.loop.exec(QEventLoop::DialogExec);
+    if (r.answer) return *r.answer;
+    // The program is quitting: the loop ended without an answer.
+    const bool onShow = requests_.front() == &r;
+    requests_.erase(std::find(requests_.begin(), requests_.end(), &r));
+    if (onShow) {
+        QDialog::done(0);
+        B_Shutdown->hide();
+        B_OK->show();
+    }
+    return 0;
+}
+
+int32_t TF_Message::showMessage(const QString& text) { return ask(text, false); }
+
+void TF_Message::notify(const QString& text) {
+    if (requests_.empty()) {
+        ask(text, false);
+        return;
+    }
+    for (const Request* r : requests_)
+        if (r->detached && r->text == text) return;
+    auto* r = new Request;
+    r->text = text;
+    r->detached = true;
+    requests_.push_back(r);
+}
+
+int32_t TF_Message::askShutdown() { return ask(QString::fromLatin1(kShutdownQuestion), true); }
 
 }  // namespace kv

@@ -208,6 +208,12 @@ void PageForm::rowPressed(int tag, QPoint) {
     sendSelection(tag);
 }
 
+void PageForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && activationRecord_ && isActiveWindow())
+        context_.link.send(cmd::shortSelectionRecord(0, cmd::Page::LoopAntenna), LimitPolicy::Always);
+    QWidget::changeEvent(event);
+}
+
 bool PageForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         const QVariant tag = watched->property(kRowProperty);

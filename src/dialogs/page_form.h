@@ -105,6 +105,10 @@ class PageForm : public QWidget, public PageDialog {
     bool sendSelection(int tag, uint8_t extra = 0);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Each time the form becomes the active window it queues the short selection record C0 00 10 (the
+    // knob leaves the loop antenna), whatever the queue holds.
+    void setActivationRecord(bool on) { activationRecord_ = on; }
 
     TReceiverState& state() { return *context_.state; }
     const NumberFormat& numbers() const { return context_.numbers; }
@@ -124,6 +128,7 @@ class PageForm : public QWidget, public PageDialog {
     std::map<int, Row> rows_;
     std::optional<std::vector<int>> selectable_;
     int selected_ = -1;
+    bool activationRecord_ = false;
 };
 
 // The style sheet of a named edit look (empty for an unknown name).

@@ -60,6 +60,17 @@ void setLabelColour(QLabel* label, QColor c) {
 // A progress bar repaints at once, inside setValue, whenever its value moves far enough; at 80 frames a
 // second that is a paint and a flush of its own per frame. Held back, the new value is painted with
 // everything else in the next paint pass.
+// The named looks of a bar: "ProgressBar1Style1" while PBWiFi shows how full the audio ring is, the
+// form's own look ("progressbarstyle") while it shows the link quality. An empty name leaves the bar as it
+// is.
+void setBarStyle(QProgressBar* bar, const QString& style) {
+    if (style.isEmpty() || bar->property("StyleLookup").toString() == style) return;
+    bar->setProperty("StyleLookup", style);
+    bar->setStyleSheet(style == QLatin1String("ProgressBar1Style1")
+                           ? QStringLiteral("QProgressBar::chunk { background: #FFA500; }")
+                           : QString());
+}
+
 void setBarValue(QProgressBar* bar, int value) {
     if (bar->value() == value) return;
     const bool enabled = bar->updatesEnabled();
@@ -367,6 +378,7 @@ void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
             b->setCheckable(s.StaysPressed || s.Pressed || b->isCheckable());
             b->setChecked(s.Pressed);
         } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+            setBarStyle(bar, s.Style);
             setBarValue(bar, std::clamp(int(s.Value), bar->minimum(), bar->maximum()));
         } else if (auto* sb = qobject_cast<QScrollBar*>(w)) {
             if (sb->value() != int(s.Value)) {
@@ -392,6 +404,11 @@ void TFMain::applyModel(MainScreenModel& model, uint64_t& seen) {
         w->setEnabled(s.Enabled);
     }
     seen = model.Revision;
+}
+
+void TFMain::setFieldStyle(int tag, const QString& style) {
+    if (tag < 0 || tag >= int(ControlByTag.size())) return;
+    if (auto* field = qobject_cast<ValueField*>(ControlByTag[size_t(tag)])) field->setStyleName(style);
 }
 
 void TFMain::updateBatteryGauge() {

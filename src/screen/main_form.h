@@ -61,6 +61,9 @@ class TFMain : public QWidget {
     // Binds the report-driven controls to the model: applies every control changed since `seen`, then
     // sets `seen` to the model's revision.
     void applyModel(MainScreenModel& model, uint64_t& seen);
+    // The named style of the value field `tag` (the device's selection reports set it); unknown tags are
+    // ignored.
+    void setFieldStyle(int tag, const QString& style);
 
     // The battery gauge (one tick of Timer1).
     void setBattery(Battery* battery) { battery_ = battery; }

@@ -32,6 +32,9 @@ class ValueField : public QWidget {
     QColor textColour() const { return colour_; }
     QColor background() const { return background_; }
     bool centred() const { return centred_; }
+    // Named style: "Edit1Style1", the value fields' own look, is the only one the device gives them.
+    void setStyleName(const QString& style) { styleName_ = style; }
+    QString styleName() const { return styleName_; }
 
     // The rectangle the text is drawn in (bounds shrunk by 2, right edge 4 further in).
     QRect textRect() const;
@@ -50,6 +53,7 @@ class ValueField : public QWidget {
     int tag_;
     int maxLength_;
     QString text_, unit_;
+    QString styleName_ = QStringLiteral("Edit1Style1");
     int unitInset_ = 0;
     bool centred_ = false;
     bool leftAligned_ = false;  // a plain display field (E_File) reads from the left

@@ -12,6 +12,8 @@ constexpr double kSearchStepS = 0.05;  // per channel: the whole band in about t
 constexpr double kSlideIntervalS = 12.0;
 constexpr size_t kSlideChunk = 192;  // picture bytes per data report
 constexpr int kListRows = 256;
+constexpr int kVisibleRows = 9;
+constexpr int kFirstEnsembleProgrammes = 12;  // more than the list shows at once
 
 // Band III: 5A .. 13F.
 std::string bandChannel(int i) {
@@ -47,15 +49,16 @@ std::string DeviceModel::dabEditText() const {
 }
 
 void DeviceModel::dabSearch() {
-    static const char* const kNames[] = {"KV Classic",   "KV Rock",  "Radio Sim",  "KV Kids",   "Info 24",
-                                         "Jazz Lounge",  "Talk One", "Beat FM",    "Folk Hour", "KV Sport",
-                                         "Country Road", "Ambient",  "Chart Show", "Oldies"};
+    static const char* const kNames[] = {
+        "KV Classic", "KV Rock",     "Radio Sim", "KV Kids",      "Info 24",    "Jazz Lounge", "Talk One",
+        "Beat FM",    "Folk Hour",   "KV Sport",  "Country Road", "Ambient",    "Chart Show",  "Oldies",
+        "Night Owl",  "Weather Now", "Blues Bar", "Opera Live",   "Local News", "Dance Hits",  "Piano Hour"};
     // The same receiver finds the same ensembles every time.
     static const int kEnsembleChannels[] = {2, 26, 28};  // 5C, 11C, 12A
     s_.dab.clear();
     int n = 0;
     for (int e = 0; e < 3; ++e) {
-        int count = 3 + int((seed_ + uint32_t(e) * 7u) % 3);
+        int count = e == 0 ? kFirstEnsembleProgrammes : 3 + int((seed_ + uint32_t(e) * 7u) % 3);
         for (int k = 0; k < count && n < int(std::size(kNames)); ++k, ++n) {
             DabProgramme p;
             p.name = kNames[n];
@@ -69,7 +72,14 @@ void DeviceModel::dabSearch() {
     s_.dabEnsemble = 0;
     s_.dabSearchStep = 0;
     dabSearchNext_ = now_ + kSearchStepS;
-    if (!s_.dabOpen) openPage(15);
+    if (s_.dabOpen) {
+        // The interface closed its DAB page when the search was asked for: open it again.
+        s_.dabTop = 0;
+        push(pageOpenItem(15), false);
+    } else {
+        openPage(15);
+    }
+    s_.dabListKnob = false;
     dabRows();
     for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
 }
@@ -96,6 +106,7 @@ void DeviceModel::dabStepEnsemble(int units) {
     s_.dabEnsemble = next;
     s_.dabSelected = -1;
     dabRows();
+    dabScroll(-s_.dabTop);  // the new ensemble's list from its top
     for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
 }
 
@@ -104,7 +115,20 @@ void DeviceModel::dabSelect(int row) {
     if (row < 0 || row >= int(rows.size()) || s_.dabSearchStep >= 0) return;
     s_.dabSelected = row;
     for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
+    dabFollowSelection();
     lastSlide_ = -1e9;  // a new programme starts with a picture
+}
+
+void DeviceModel::dabScroll(int units) {
+    const int rows = int(dabEnsembleRows().size());
+    const int maxTop = std::max(0, rows - kVisibleRows);
+    for (; units > 0 && s_.dabTop < maxTop; --units, ++s_.dabTop) push(parameterItem(0, 15, {1, 0}), false);
+    for (; units < 0 && s_.dabTop > 0; ++units, --s_.dabTop) push(parameterItem(0, 15, {1, 1}), false);
+}
+
+void DeviceModel::dabFollowSelection() {
+    if (s_.dabSelected > s_.dabTop + kVisibleRows - 1) s_.dabTop = s_.dabSelected - (kVisibleRows - 1);
+    if (s_.dabSelected >= 0 && s_.dabSelected < s_.dabTop) s_.dabTop = s_.dabSelected;
 }
 
 void DeviceModel::dabRows() {

@@ -169,7 +169,11 @@ void DeviceModel::apply(const Command& c) {
 
 void DeviceModel::record(const Command& c) {
     if (c.kind == Command::Kind::ShortRecord) {
-        if (c.page == 15) dabSelect(c.code);
+        if (c.page == 15) {
+            dabSelect(c.code);
+            // The knob now moves the list's window, until another field is selected.
+            s_.dabListKnob = s_.dabOpen;
+        }
         return;
     }
     if (c.page == 4 && c.code >= 10 && c.code <= 15) {  // microphone equaliser
@@ -254,6 +258,7 @@ void DeviceModel::setDemod(uint8_t demod) {
 void DeviceModel::selection(const Command& c) {
     s_.antennaSelected = false;
     s_.dabKnob = c.page == 15;
+    s_.dabListKnob = false;
     if (c.page == 0) {
         if (c.code == kTagTune) {
             s_.tuneMode = true;
@@ -392,6 +397,8 @@ void DeviceModel::openPage(int page) {
     if (page == 15) {
         if (!s_.dabOpen) {
             s_.dabOpen = true;
+            s_.dabTop = 0;
+            s_.dabListKnob = false;
             push(pageOpenItem(15), false);
             pushPageValues(15);
         }
@@ -441,6 +448,10 @@ void DeviceModel::knob(int count) {
     }
     if (s_.openPage) {
         adjustPage(s_.openPage, s_.pageSelection[size_t(s_.openPage)], units);
+        return;
+    }
+    if (s_.dabOpen && s_.dabListKnob) {
+        dabScroll(units);
         return;
     }
     if (s_.dabOpen && s_.dabKnob) {

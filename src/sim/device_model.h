@@ -95,6 +95,11 @@ class DeviceModel {
     void dabSelect(int row);
     void dabStepEnsemble(int units);
     void dabRows();
+    // Moves the interface's list window `units` rows (positive: down) within the tuned ensemble's rows,
+    // one scroll report per row.
+    void dabScroll(int units);
+    // The interface's window after it shows "Programme n" (it keeps row n - 1 in view).
+    void dabFollowSelection();
     std::vector<int> dabEnsembleRows() const;
     std::vector<std::string> dabChannels() const;
     std::string dabEditText() const;

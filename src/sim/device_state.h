@@ -170,6 +170,8 @@ struct DeviceState {
     int dabSelected = -1;           // programme playing, row of the tuned ensemble's list (-1: none)
     int dabSearchStep = -1;         // band III channel the search is on (-1: no search)
     int dabRowsShown = 0;           // list rows the interface has been sent
+    int dabTop = 0;                 // first list row the interface shows (it starts at 0 on every showing)
+    bool dabListKnob = false;       // after a tap on the list the knob moves the list's window
 
     // Identification.
     uint16_t serialNumber = 42;

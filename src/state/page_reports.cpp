@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "link/antenna.h"
 #include "state/refresher_texts.h"
 
 namespace kv {
@@ -16,8 +17,6 @@ constexpr int kTagTune = 19;       // the tune selection: the frequency field wi
 constexpr int kTagFileField = 38;  // the recording file field, an edit outside the refreshed fields
 constexpr uint32_t kAntennaPage = 0x0010;
 constexpr double kKnobStepAngle = 3.141592654 / 40;
-constexpr uint8_t kAntennaGroup = 0x0D;
-constexpr uint8_t kAntennaSet = 0xB2;
 constexpr const char* kStartFile = "C:\\ZELKO\\Start.bat";
 
 QString hex(uint32_t v, int digits) {
@@ -132,8 +131,8 @@ int PageReports::handleItem(uint32_t item, WordView following, bool& redrawWante
 }
 
 bool PageReports::sendAntennaRelay(uint8_t x) {
-    const uint8_t datagram[3] = {kAntennaGroup, kAntennaSet, x};
-    return !hooks_.sendToAntenna || hooks_.sendToAntenna(datagram, sizeof datagram);
+    const antenna::Datagram datagram = antenna::setDatagram(x);
+    return !hooks_.sendToAntenna || hooks_.sendToAntenna(datagram.data(), datagram.size());
 }
 
 void PageReports::setAntennaSelected(bool selected) {

@@ -2,6 +2,7 @@
 // slideshow picture data.
 #include <cstring>
 
+#include "link/antenna.h"
 #include "state/report_handlers.h"
 
 namespace kv {
@@ -99,7 +100,9 @@ void ReportHandlers::loopAntenna(uint8_t number, WordView v) {
         m_.LConnect.setText(QStringLiteral("KRO connected!"));
         m_.L_Current.setText(QString::number(w & 0xFF) + QStringLiteral(" mA"));
         const int c = int((w >> 8) & 0xFF);
-        if (c != 0) m_.AntennaPosition = c;
+        // Positions run 1..232; a larger one is no direction and would be sent back by the next move
+        // of "On/Off" or the wheel, so it is not taken (the antenna still counts as switched on).
+        if (c != 0 && c <= antenna::kPositions) m_.AntennaPosition = c;
         m_.AntennaOn = c != 0;
         m_.B_Off.setPressed(c != 0);
         if (hooks_.showAntennaPosition) hooks_.showAntennaPosition();

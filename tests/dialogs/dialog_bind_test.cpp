@@ -19,7 +19,6 @@ namespace {
 uint32_t item(uint8_t number) { return 0xF5u | uint32_t(number) << 8; }
 
 struct BindRig : test::DialogFixture {
-    MainScreenModel model;
     ReportHooks hooks;
     std::unique_ptr<ReportHandlers> handlers;
     TF_Update update{nullptr};

@@ -12,6 +12,7 @@
 
 #include "dialogs/dialogs.h"
 #include "recorder_host_fake.h"
+#include "state/main_screen_model.h"
 
 namespace kv::test {
 
@@ -20,8 +21,21 @@ struct Sent {
     LimitPolicy policy;
 };
 
+// The rotator and the main form as the loop-antenna dialog reaches them.
+struct AntennaPortRecorder : LoopAntennaPort {
+    std::vector<antenna::Datagram> datagrams;
+    int focusTaken = 0;
+    bool sendDatagram(const antenna::Datagram& d) override {
+        datagrams.push_back(d);
+        return true;
+    }
+    void focusAntennaKey() override { ++focusTaken; }
+};
+
 struct DialogFixture {
     TReceiverState state;
+    MainScreenModel model;
+    AntennaPortRecorder antenna;
     PageTable pages;
     std::vector<Sent> sent;
     std::vector<QString> messages;
@@ -40,7 +54,7 @@ struct DialogFixture {
         context.link.showMessage = [this](const QString& text) { messages.push_back(text); };
         context.state = &state;
         context.numbers = NumberFormat(QLocale::c());
-        dialogs = createDialogs(context, pages, DialogHooks{}, recorder);
+        dialogs = createDialogs(context, pages, DialogHooks{}, recorder, model, antenna);
     }
 };
 

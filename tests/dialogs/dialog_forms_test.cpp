@@ -391,6 +391,8 @@ TEST(DialogForms, LoopAntennaDialAndClose) {
 
 TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
     TReceiverState state;
+    MainScreenModel model;
+    AntennaPortRecorder antenna;
     for (bool mainFormFirst : {true, false}) {
         PageTable pages;
         auto mainForm = std::make_unique<QWidget>();
@@ -398,7 +400,7 @@ TEST(DialogForms, FormsGoWithTheMainFormWhicheverGoesFirst) {
         context.mainForm = mainForm.get();
         context.state = &state;
         RecorderHostFake recorder;
-        auto dialogs = createDialogs(context, pages, DialogHooks{}, recorder);
+        auto dialogs = createDialogs(context, pages, DialogHooks{}, recorder, model, antenna);
         EXPECT_EQ(dialogs->F_Setup->parentWidget(), mainForm.get());
         if (mainFormFirst) {
             mainForm.reset();

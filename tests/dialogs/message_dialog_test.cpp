@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <functional>
+#include <map>
 
 namespace kv {
 namespace {
@@ -93,6 +96,88 @@ TEST(MessageDialog, EscapeReadsAsCancel) {
     box.PressedTag = 1;
     QTimer::singleShot(0, &box, [&box] { box.reject(); });
     EXPECT_EQ(box.showMessage("Can't copy file!"), 0);
+}
+
+TEST(MessageDialog, AMessageAskedForWhileAnotherIsOpenWaitsAndEachCallerReadsItsOwnAnswer) {
+    TF_Message box;
+    std::vector<QString> shown;  // what the box showed, in order, when each key was pressed
+    int32_t second = -1;
+    bool secondWaited = false;
+    // While the notice is open, a second caller asks the shut-down question.
+    QTimer::singleShot(0, &box, [&] {
+        shown.push_back(box.Message->text());
+        QTimer::singleShot(0, &box, [&] {
+            // The question waits: the notice is still on show, with its own keys.
+            secondWaited = box.Message->text() == "No WiFi Connection!" && box.B_OK->isVisible() &&
+                           !box.B_Shutdown->isVisible() && box.pending() == 2;
+            box.B_OK->click();  // answers the notice
+            QTimer::singleShot(0, &box, [&] {
+                shown.push_back(box.Message->text());
+                EXPECT_TRUE(box.B_Shutdown->isVisible());
+                EXPECT_FALSE(box.B_OK->isVisible());
+                EXPECT_EQ(box.PressedTag, 0);  // a new showing starts at 0
+                box.B_Cancel->click();         // answers the question
+            });
+        });
+        second = box.askShutdown();
+    });
+    const int32_t first = box.showMessage("No WiFi Connection!");
+    EXPECT_TRUE(secondWaited);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(shown, (std::vector<QString>{"No WiFi Connection!", "Shut down kVestra?"}));
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.pending(), 0u);
+    EXPECT_FALSE(box.B_OK->isHidden());  // the plain set of keys again
+    EXPECT_TRUE(box.B_Shutdown->isHidden());
+}
+
+TEST(MessageDialog, ThreeCallersInLineEachGetTheirOwnAnswer) {
+    TF_Message box;
+    std::map<QString, int32_t> answers;
+    const std::map<QString, QPushButton* TF_Message::*> press = {
+        {"one", &TF_Message::B_Cancel}, {"two", &TF_Message::B_OK}, {"three", &TF_Message::B_Cancel}};
+    // Each showing is answered by the key its text names; the later callers ask while "one" is open.
+    std::function<void()> answerWhatIsShown = [&] {
+        if (!box.isVisible()) return;
+        (box.*press.at(box.Message->text()))->click();
+        if (box.pending() > 0) QTimer::singleShot(0, &box, answerWhatIsShown);
+    };
+    QTimer::singleShot(0, &box, [&] {
+        QTimer::singleShot(0, &box, [&] {
+            QTimer::singleShot(0, &box, answerWhatIsShown);
+            answers["three"] = box.showMessage("three");
+        });
+        answers["two"] = box.showMessage("two");
+    });
+    answers["one"] = box.showMessage("one");
+    EXPECT_EQ(answers, (std::map<QString, int32_t>{{"one", 0}, {"two", 1}, {"three", 0}}));
+}
+
+TEST(MessageDialog, NoticesWhileTheBoxIsOpenJoinTheLineWithoutWaiting) {
+    TF_Message box;
+    std::vector<QString> shown;
+    bool returnedAtOnce = false;
+    std::function<void()> answer = [&] {
+        if (!box.isVisible()) return;
+        shown.push_back(box.Message->text());
+        box.B_OK->click();
+        QTimer::singleShot(0, &box, answer);
+    };
+    QTimer::singleShot(0, &box, [&] {
+        // Frames keep reporting the same notice while the question is open: it joins the line once.
+        for (int i = 0; i < 50; ++i) box.notify("Options set successfully!");
+        box.notify("No WiFi Connection!");
+        returnedAtOnce = box.pending() == 3;
+        QTimer::singleShot(0, &box, answer);
+    });
+    EXPECT_EQ(box.showMessage("File already exists! Overwrite?"), 1);
+    EXPECT_TRUE(returnedAtOnce);
+    // The caller has its answer while the notices are still to be seen; they follow one by one.
+    QTRY_COMPARE(box.pending(), 0u);
+    EXPECT_EQ(shown, (std::vector<QString>{"File already exists! Overwrite?", "Options set successfully!",
+                                           "No WiFi Connection!"}));
+    EXPECT_FALSE(box.isVisible());
 }
 
 }  // namespace

@@ -125,6 +125,32 @@ TEST(MainForm, ModelChangesReachTheirControls) {
     EXPECT_EQ(form.PBWiFi->value(), 10);
 }
 
+TEST(MainForm, NamedStylesReachTheWiFiBarAndTheFields) {
+    TFMain form;
+    MainScreenModel model;
+    uint64_t seen = model.Revision;
+    // The setup report switches PBWiFi between the audio fill look and the link quality look.
+    model.PBWiFi.setStyle("ProgressBar1Style1");
+    form.applyModel(model, seen);
+    EXPECT_EQ(form.PBWiFi->property("StyleLookup").toString(), "ProgressBar1Style1");
+    EXPECT_TRUE(form.PBWiFi->styleSheet().contains("chunk"));
+    model.PBWiFi.setStyle("progressbarstyle");
+    form.applyModel(model, seen);
+    EXPECT_EQ(form.PBWiFi->property("StyleLookup").toString(), "progressbarstyle");
+    EXPECT_TRUE(form.PBWiFi->styleSheet().isEmpty());  // the form's own bar look
+
+    // The selection reports name a value field's style by Tag; other Tags change nothing.
+    form.fillControlByTag();
+    form.setFieldStyle(tag::EBW, "Edit1Style4");
+    EXPECT_EQ(form.EBW->styleName(), "Edit1Style4");
+    form.setFieldStyle(tag::EBW, "Edit1Style1");
+    EXPECT_EQ(form.EBW->styleName(), "Edit1Style1");
+    form.setFieldStyle(-1, "x");
+    form.setFieldStyle(kFieldTags + 5, "x");
+    form.setFieldStyle(tag::S_Pitch, "x");  // not a value field
+    EXPECT_EQ(form.EFreq1->styleName(), "Edit1Style1");
+}
+
 // Frames arrive 80 times a second: binding one must not re-style a label whose colour stays, nor paint a
 // bar on the spot (it paints with everything else in the next pass), and it still reaches a control that
 // took a placeholder's place.

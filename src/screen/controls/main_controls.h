@@ -61,6 +61,9 @@ class MainControls : public QObject {
     // The focus reached the value field `tag` (a touch, or the device's selection); `focused` false: it
     // left it, so that the next touch on it counts again.
     void fieldFocus(int tag, bool focused);
+    // The focus went to a key (the loop-antenna dial gives it to B_KRO): no field keeps it, so the next
+    // touch on any field counts.
+    void dropFieldFocus() { focusedField_ = -1; }
     void fieldDoubleTapped(int tag);
     // Panel2 / Panel3 (panel coordinates).
     void spectrumPressed(QPointF pos);
