@@ -147,10 +147,11 @@ void setupLevelUnit(Walk& w) {
     // Setup's level unit, turned by the knob: the main screen's unit labels and level scale follow the
     // receiver's report (7.15 MHz: the scale below 30 MHz).
     auto* setup = w.dialog<TF_Setup>();
-    auto* unitTop = w.form.findChild<QLabel*>("LETop");
-    auto* unitThreshold = w.form.findChild<QLabel*>("LThreshold_Unit");
-    auto* scaleTop = w.form.findChild<QLabel*>("LM120dBm");
-    auto* scaleBottom = w.form.findChild<QLabel*>("L0dBm");
+    QWidget* screen = w.form.canvas();
+    auto* unitTop = screen->findChild<QLabel*>("LETop");
+    auto* unitThreshold = screen->findChild<QLabel*>("LThreshold_Unit");
+    auto* scaleTop = screen->findChild<QLabel*>("LM120dBm");
+    auto* scaleBottom = screen->findChild<QLabel*>("L0dBm");
     ASSERT_TRUE(unitTop && unitThreshold && scaleTop && scaleBottom);
     w.mark();
     w.click(w.form.B_Setup);
