@@ -85,6 +85,21 @@ struct Program::Parts {
         Parts& p;
     };
 
+    // The update dialog's way to the drives, the link, the queue and the message box.
+    struct UpdatePort : UpdateLink {
+        explicit UpdatePort(Parts& parts) : p(parts) {}
+        const DriveMap& drives() const override { return *p.drives; }
+        bool linkConnected() override { return p.client && p.client->isConnected(); }
+        bool write(const uint8_t* data, size_t size) override {
+            return p.client && p.client->write(data, size);
+        }
+        void holdQueue(bool held) override {
+            if (p.startup && p.startup->queue()) p.startup->queue()->hold(held);
+        }
+        void showMessage(const QString& text) override { p.message->notify(text); }
+        Parts& p;
+    };
+
     TReceiverState state;
     MainScreenModel model;
     uint64_t modelSeen = 0;
@@ -115,6 +130,7 @@ struct Program::Parts {
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
     AntennaPort antennaPort{*this};
+    UpdatePort updatePort{*this};
     std::unique_ptr<Startup> startup;
     std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
 
@@ -180,7 +196,7 @@ bool Program::start() {
     p.form = std::make_unique<TFMain>();
     p.message = std::make_unique<TF_Message>(p.form.get());
     // The update form exists before the threads start: the receive thread asks whether it is visible.
-    p.update = new TF_Update(p.form.get());
+    p.update = new TF_Update(p.form.get(), p.updatePort);
     p.update->setVisibilityListener([this](bool visible) {
         if (p_->startup) p_->startup->setUpdateDialogVisible(visible);
     });
@@ -204,10 +220,8 @@ bool Program::start() {
         p_->model.PBWiFi.setValue(0);
         applyModel();
     };
-    // Placeholder until the update dialog takes its replies: say on the console that one came.
-    parts.updateReply = [](uint32_t reply) {
-        std::fprintf(stderr, "kvestra: update reply 0x%08X (the update dialog does not take replies yet)\n",
-                     unsigned(reply));
+    parts.updateReply = [this](uint32_t reply) {
+        if (p_->update) p_->update->reply(reply);
     };
     parts.refresher = [this] { refreshFields(); };
     parts.stopRecording = [this] {
@@ -299,12 +313,17 @@ bool Program::start() {
     dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
     dialogContext.state = &p.state;
     DialogHooks dialogHooks;
-    // Placeholder until the update dialog has its own behaviour: Setup's "Update" shows the update form.
+    // Setup's "Software Update" shows the update dialog (an application-modal form) over every other form.
     dialogHooks.openUpdate = [this] {
-        if (!p_->update) return;
-        p_->update->show();
-        p_->update->raise();
+        TF_Update* update = p_->update;
+        if (!update) return;
+        update->show();
+        update->raise();
+        update->activateWindow();
     };
+    dialogHooks.rebuildGrid = [this] { p_->spectrum->RebuildGrid(); };
+    dialogHooks.updateThresholdLine = [this] { p_->spectrum->UpdateThresholdLine(); };
+    dialogHooks.displayEvent = [this] { p_->startup->setDisplayEvent(); };
     // "Set + Close": the bridge restarts with its new settings, so the link quality starts again from 0.
     dialogHooks.wifiSetAndClose = [this] {
         p_->model.LWiFi.setText("0%");
@@ -437,9 +456,13 @@ void Program::wireForm() {
     controls.memoryDialogVisible = [this] {
         return p_->dialogs->F_Memory && p_->dialogs->F_Memory->isVisible();
     };
-    // Placeholder until the choice panels exist: the console says which panel the double tap asked for.
-    controls.openChoicePanel = [](DoubleTap panel) {
-        std::fprintf(stderr, "kvestra: choice panel %d asked for (not built yet)\n", int(panel));
+    controls.openChoicePanel = [this](DoubleTap panel) {
+        Dialogs& d = *p_->dialogs;
+        ChoicePanel* shown = panel == DoubleTap::DemodulatorPanel ? static_cast<ChoicePanel*>(d.F_Demods)
+                             : panel == DoubleTap::BandwidthPanel ? static_cast<ChoicePanel*>(d.F_BWs)
+                             : panel == DoubleTap::StepPanel      ? static_cast<ChoicePanel*>(d.F_Steps)
+                                                                  : nullptr;
+        if (shown) shown->open();
     };
     controls.openLoopAntenna = [this] {
         if (p_->dialogs->F_KRO) p_->dialogs->F_KRO->show();
