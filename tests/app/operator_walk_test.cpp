@@ -13,16 +13,19 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <tuple>
 
 #include "app/command_line.h"
 #include "app/program.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/message_dialog.h"
 #include "maintenance/update_form.h"
 #include "screen/main_form.h"
 #include "state/main_screen_model.h"
@@ -195,7 +198,35 @@ void softwareUpdate(Walk& w) {
     w.waitVisible(setup, true);
     w.click(setup->B_Update);
     w.waitVisible(update, true);
-    update->hide();
+
+    // A firmware image on the USB drive D: goes up to the receiver; the operator answers the result.
+    QByteArray firmware(1000, 0);
+    for (int i = 0; i < firmware.size(); ++i) firmware[i] = char(i * 7);
+    QFile image(w.drives + "/D/ZELKO_WALK.RPD");
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(firmware);
+    image.close();
+    w.click(update->RB_kVestra);
+    EXPECT_EQ(update->E_kVestra->text(), "ZELKO_WALK.RPD");
+    SOON(update->linkReady(), 30000);
+    QString told;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = w.dialog<TF_Message>();
+        if (!box || !box->isVisible()) return;
+        told = box->Message->text();
+        box->B_OK->click();
+    });
+    answer.start();
+    w.mark();
+    w.click(update->B_Start);
+    w.expectSent("0a");  // the update request; the packets follow outside the command stream
+    SOON(!told.isEmpty(), 30000);
+    EXPECT_EQ(told, "File transfer finished successfully!");
+    w.expectSent("12");  // the resume byte: the receiver streams again
+    w.click(update->B_Close);
+    w.waitVisible(update, false);
     w.mark();
     w.click(setup->closeKey());
     w.expectSent("01 0a 01");
