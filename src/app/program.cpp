@@ -90,6 +90,7 @@ struct Program::Parts {
         explicit UpdatePort(Parts& parts) : p(parts) {}
         const DriveMap& drives() const override { return *p.drives; }
         bool linkConnected() override { return p.client && p.client->isConnected(); }
+        uint64_t connection() override { return p.client ? p.client->connections() : 0; }
         bool write(const uint8_t* data, size_t size) override {
             return p.client && p.client->write(data, size);
         }

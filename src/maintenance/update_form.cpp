@@ -323,7 +323,11 @@ bool TF_Update::eventFilter(QObject* watched, QEvent* event) {
 
 bool TF_Update::linkConnected() { return link_.linkConnected(); }
 
-bool TF_Update::write(const uint8_t* data, size_t size) { return link_.write(data, size); }
+bool TF_Update::write(const uint8_t* data, size_t size) {
+    // After a reconnect the device has left its update mode: packet bytes would reach it as commands.
+    if (link_.connection() != connection_) return false;
+    return link_.write(data, size);
+}
 
 int64_t TF_Update::nowMs() {
     using namespace std::chrono;
@@ -341,7 +345,10 @@ void TF_Update::timersChanged() {
 
 void TF_Update::displayChanged() { showDisplay(); }
 
-void TF_Update::activeChanged(bool active) { link_.holdQueue(active); }
+void TF_Update::activeChanged(bool active) {
+    if (active) connection_ = link_.connection();
+    link_.holdQueue(active);
+}
 
 void TF_Update::finished(const std::optional<std::string>& message) {
     if (message) {

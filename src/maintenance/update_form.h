@@ -38,6 +38,8 @@ class UpdateLink {
     virtual const DriveMap& drives() const = 0;
     // The link to the device is up.
     virtual bool linkConnected() = 0;
+    // Which connection the link is on; it changes with every reconnect.
+    virtual uint64_t connection() = 0;
     // Writes one block straight to the device, whole (the client's write lock); false when the link failed.
     virtual bool write(const uint8_t* data, size_t size) = 0;
     // While held, the queued commands wait.
@@ -122,6 +124,7 @@ class TF_Update : public QWidget, private upload::UploadHost {
     std::array<std::filesystem::path, 3> found_;  // each target's own file
     std::unique_ptr<upload::UploadProtocol> upload_;
     QTimer* timer_ = nullptr;  // the upload's reply time-out and erase tick
+    uint64_t connection_ = 0;  // the connection the running upload started on
 };
 
 }  // namespace kv

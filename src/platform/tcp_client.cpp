@@ -135,6 +135,7 @@ bool TcpClient::connect(int timeoutMs) {
     {
         std::lock_guard lock(writeLock_);
         fd_ = fd;
+        connections_.fetch_add(1);
         connected_.store(true);
     }
     return true;

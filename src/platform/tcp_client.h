@@ -33,6 +33,8 @@ class TcpClient : public StreamClient {
     void interrupt() override;
     bool write(const uint8_t* data, size_t size) override;
     std::string peer() const override { return host() + ":" + std::to_string(port()); }
+    // Connections made so far: a writer that must stay on one connection compares it before each write.
+    uint64_t connections() const { return connections_.load(); }
 
     // Most bytes moved into the input buffer by one waitForData(), so a flood cannot grow it without bound.
     static constexpr size_t kMaxReadPerWait = 256 * 1024;
@@ -49,6 +51,7 @@ class TcpClient : public StreamClient {
     std::mutex writeLock_;  // guards fd_ changes and every write
     int fd_ = -1;           // changed only by the receive thread, under writeLock_
     std::atomic<bool> connected_{false};
+    std::atomic<uint64_t> connections_{0};
     std::atomic<int> writeTimeoutMs_{500};
 
     int wakeFd_ = -1;  // eventfd that interrupt() signals

@@ -25,6 +25,7 @@ struct NoUpdateLink : UpdateLink {
     FolderDriveMap drivesMap{"/nonexistent"};
     const DriveMap& drives() const override { return drivesMap; }
     bool linkConnected() override { return false; }
+    uint64_t connection() override { return 0; }
     bool write(const uint8_t*, size_t) override { return false; }
     void holdQueue(bool) override {}
     void showMessage(const QString&) override {}

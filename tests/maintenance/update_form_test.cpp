@@ -31,6 +31,7 @@ struct FakeLink : UpdateLink {
     explicit FakeLink(const fs::path& root) : map(root / "C", root / "D", root / "E") {}
     const DriveMap& drives() const override { return map; }
     bool linkConnected() override { return connected; }
+    uint64_t connection() override { return connections; }
     bool write(const uint8_t* data, size_t size) override {
         if (!connected) return false;
         writes.emplace_back(data, data + size);
@@ -41,6 +42,7 @@ struct FakeLink : UpdateLink {
 
     FolderDriveMap map;
     bool connected = true;
+    uint64_t connections = 1;
     std::vector<Bytes> writes;
     std::vector<bool> held;
     std::vector<QString> messages;
@@ -231,6 +233,24 @@ TEST_F(UpdateDialog, AnUploadHoldsTheDialogAndTheQueue) {
     EXPECT_TRUE(form->B_Start->isEnabled() && form->B_Close->isEnabled() && form->GB_Update->isEnabled());
     form->close();
     EXPECT_FALSE(form->isVisible());
+}
+
+// The link dropped and came back during the upload: the device has left its update mode, so nothing more
+// goes out on the new connection (the bytes would reach it as commands), not even the resume byte.
+TEST_F(UpdateDialog, AReconnectEndsTheUploadAsAFailedLink) {
+    put(root() / "D" / "ZELKO_A.RPD", 1000);
+    form->RB_kVestra->click();
+    form->B_StartClick();
+    form->reply(85);
+    form->reply(90);
+    form->reply(0);
+    const size_t sent = link->writes.size();
+    ++link->connections;  // the receive thread reconnected
+    form->reply(0);
+    EXPECT_FALSE(form->upload().running());
+    EXPECT_EQ(link->writes.size(), sent);
+    EXPECT_EQ(told(), (std::vector<QString>{"Can not open WiFi connection!"}));
+    EXPECT_EQ(link->held, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
