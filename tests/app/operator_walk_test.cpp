@@ -22,6 +22,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/link_panel.h"
 #include "maintenance/update_form.h"
 #include "screen/main_form.h"
 #include "state/main_screen_model.h"
@@ -301,6 +302,19 @@ void loopAntenna(Walk& w) {
     w.waitVisible(kro, false);
 }
 
+// A double tap on the Wi-Fi percentage opens the link panel: frames arrive at the receiver's rate and none
+// was lost; its Close key closes it.
+void linkPanel(Walk& w) {
+    auto* panel = w.dialog<LinkPanel>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseDClick(w.form.LWiFi, Qt::LeftButton);
+    w.waitVisible(panel, true);
+    SOON(panel->rowText("Frames per second").toInt() >= 100, 5000);  // the receiver sends 160 a second
+    EXPECT_EQ(panel->rowText("Lost since start"), "0");
+    w.click(panel->B_Close);
+    w.waitVisible(panel, false);
+}
+
 struct Step {
     const char* name;
     void (*run)(Walk&);
@@ -314,6 +328,7 @@ const Step kWalk[] = {
     {"System", systemPage},
     {"Microphone", microphonePage},
     {"Wi-Fi", wifiPage},
+    {"link panel", linkPanel},
     {"Undo", undoPage},
     {"Memory", memoryPage},
     {"Recorder", recorderPage},
