@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/update_device.h"
+
 namespace kv::sim {
 
 struct Faults {
@@ -19,16 +21,18 @@ struct Faults {
     int skipNumbers = 0;        // frames lost on the air: leave out this many frame numbers ...
     int skipEvery = 0;          // ... after every n-th frame
     uint32_t firstTag = 0;      // each session numbers its frames from this tag (0xFFF0: a 16-bit wrap soon)
+    UpdateFaults update;        // the update mode's faults
 
     bool any() const {
         return closeAfterFrames || stallMs || garbageBytes || splitSize || splitRandom || repeatNumberEvery ||
-               longReportEvery || skipNumbers || firstTag;
+               longReportEvery || skipNumbers || firstTag || update.any();
     }
 };
 
 // One --fault argument:
 //   close-after=N   stall=MS@N   garbage=BYTES[/EVERY]   split=SIZE|random
 //   repeat-number[=EVERY]   long-report[=EVERY]   skip=N@EVERY   first-tag=T
+//   update-silent[=N]   update-error=N   update-lose=N   update-busy=EVERY   update-burn=activate|partial
 bool parseFault(const std::string& text, Faults& faults, std::string& error);
 const char* faultUsage();
 

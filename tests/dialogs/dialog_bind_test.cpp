@@ -11,6 +11,7 @@
 
 #include "dialog_fixture.h"
 #include "maintenance/update_form.h"
+#include "platform/drives.h"
 #include "state/report_handlers.h"
 
 namespace kv {
@@ -18,10 +19,21 @@ namespace {
 
 uint32_t item(uint8_t number) { return 0xF5u | uint32_t(number) << 8; }
 
+// The update form's way out, unused here.
+struct NoUpdateLink : UpdateLink {
+    FolderDriveMap drivesMap{"/nonexistent"};
+    const DriveMap& drives() const override { return drivesMap; }
+    bool linkConnected() override { return false; }
+    bool write(const uint8_t*, size_t) override { return false; }
+    void holdQueue(bool) override {}
+    void showMessage(const QString&) override {}
+};
+
 struct BindRig : test::DialogFixture {
+    NoUpdateLink updateLink;
     ReportHooks hooks;
     std::unique_ptr<ReportHandlers> handlers;
-    TF_Update update{nullptr};
+    TF_Update update{nullptr, updateLink};
     uint64_t seen = 0;
     int antennaRedraws = 0;
 
