@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -124,6 +125,62 @@ void mainScreen(Walk& w) {
     // The device's state reaches the fields, and frames flow steadily enough for "WiFi ready!".
     SOON(w.program.state().Frequency > 0 && !w.form.EFreq1->text().isEmpty(), 20000);
     SOON((w.program.model().L_WLAN.Text) == (QStringLiteral("WiFi ready!")), 30000);
+}
+
+void choicePanels(Walk& w) {
+    // A double tap on the modulation opens the demodulator panel; a chosen cell goes to the receiver,
+    // the panel closes, and the field shows the receiver's answer. Then back to LSB the same way.
+    auto* demods = w.dialog<TF_Demods>();
+    ASSERT_NE(demods, nullptr);
+    for (auto [tag, bytes, name] :
+         {std::tuple{3, "f5 01 00 03 00 00 00", "USB"}, {2, "f5 01 00 02 00 00 00", "LSB"}}) {
+        QTest::mouseDClick(w.form.EDemod, Qt::LeftButton);
+        w.waitVisible(demods, true);
+        w.mark();
+        w.click(demods->cell(tag));
+        w.expectSent(bytes);
+        w.waitVisible(demods, false);
+        SOON(w.form.EDemod->text() == name, kDeviceAnswerMs);
+    }
+}
+
+void setupLevelUnit(Walk& w) {
+    // Setup's level unit, turned by the knob: the main screen's unit labels and level scale follow the
+    // receiver's report (7.15 MHz: the scale below 30 MHz).
+    auto* setup = w.dialog<TF_Setup>();
+    QWidget* screen = w.form.canvas();
+    auto* unitTop = screen->findChild<QLabel*>("LETop");
+    auto* unitThreshold = screen->findChild<QLabel*>("LThreshold_Unit");
+    auto* scaleTop = screen->findChild<QLabel*>("LM120dBm");
+    auto* scaleBottom = screen->findChild<QLabel*>("L0dBm");
+    ASSERT_TRUE(unitTop && unitThreshold && scaleTop && scaleBottom);
+    w.mark();
+    w.click(w.form.B_Setup);
+    w.waitVisible(setup, true);
+    QTest::mouseClick(setup->row(1), Qt::LeftButton);
+    w.expectSent("c0 01 01 00");
+    SOON(setup->rowStyle(1) == QStringLiteral("Edit1Style4"), kDeviceAnswerMs);
+    const bool wasDbuV = setup->rowText(1).contains(QStringLiteral("dBµV"));
+    const struct {
+        const char* unit;
+        const char* top;
+        const char* bottom;
+    } kUnits[2] = {{"dBm", "-120", "0"}, {"dBµV", "-13", "+107"}};
+    for (int turn = 1; turn <= 2; ++turn) {
+        const auto& want = kUnits[(wasDbuV ? 1 : 0) ^ (turn & 1)];
+        w.mark();
+        w.wheel(setup, true);
+        w.expectSent("02 02");
+        SOON(unitTop->text() == QString::fromUtf8(want.unit), kDeviceAnswerMs);
+        EXPECT_EQ(unitThreshold->text(), QString::fromUtf8(want.unit));
+        EXPECT_EQ(setup->rowText(1), QString::fromUtf8(want.unit));
+        EXPECT_EQ(scaleTop->text(), want.top);
+        EXPECT_EQ(scaleBottom->text(), want.bottom);
+    }
+    w.mark();
+    w.click(setup->closeKey());
+    w.expectSent("01 0a 01");
+    w.waitVisible(setup, false);
 }
 
 void setupPage(Walk& w) { w.settingsPage(w.form.B_Setup, "01 0d 0b", w.dialog<TF_Setup>(), 5, "01 0a 01"); }
@@ -323,7 +380,9 @@ struct Step {
 // The DAB page has no close key of its own: it comes last.
 const Step kWalk[] = {
     {"main screen", mainScreen},
+    {"choice panels", choicePanels},
     {"Setup", setupPage},
+    {"Setup level unit", setupLevelUnit},
     {"Software Update", softwareUpdate},
     {"System", systemPage},
     {"Microphone", microphonePage},
