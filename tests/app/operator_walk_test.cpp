@@ -13,10 +13,12 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <tuple>
 
@@ -24,6 +26,7 @@
 #include "app/program.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/link_panel.h"
+#include "dialogs/message_dialog.h"
 #include "maintenance/update_form.h"
 #include "screen/main_form.h"
 #include "state/main_screen_model.h"
@@ -196,7 +199,35 @@ void softwareUpdate(Walk& w) {
     w.waitVisible(setup, true);
     w.click(setup->B_Update);
     w.waitVisible(update, true);
-    update->hide();
+
+    // A firmware image on the USB drive D: goes up to the receiver; the operator answers the result.
+    QByteArray firmware(1000, 0);
+    for (int i = 0; i < firmware.size(); ++i) firmware[i] = char(i * 7);
+    QFile image(w.drives + "/D/ZELKO_WALK.RPD");
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(firmware);
+    image.close();
+    w.click(update->RB_kVestra);
+    EXPECT_EQ(update->E_kVestra->text(), "ZELKO_WALK.RPD");
+    SOON(update->linkReady(), 30000);
+    QString told;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = w.dialog<TF_Message>();
+        if (!box || !box->isVisible()) return;
+        told = box->Message->text();
+        box->B_OK->click();
+    });
+    answer.start();
+    w.mark();
+    w.click(update->B_Start);
+    w.expectSent("0a");  // the update request; the packets follow outside the command stream
+    SOON(!told.isEmpty(), 30000);
+    EXPECT_EQ(told, "File transfer finished successfully!");
+    w.expectSent("12");  // the resume byte: the receiver streams again
+    w.click(update->B_Close);
+    w.waitVisible(update, false);
     w.mark();
     w.click(setup->closeKey());
     w.expectSent("01 0a 01");
@@ -209,6 +240,24 @@ void systemPage(Walk& w) {
 
 void microphonePage(Walk& w) {
     w.settingsPage(w.form.B_Mike, "01 0d 0e", w.dialog<TF_Mike>(), 2, "01 0a 04");
+}
+
+void microphoneEqualiser(Walk& w) {
+    // The 150 Hz slider moved by the operator sends its level to the receiver.
+    auto* mike = w.dialog<TF_Mike>();
+    ASSERT_NE(mike, nullptr);
+    w.mark();
+    w.click(w.form.B_Mike);
+    w.expectSent("01 0d 0e");
+    w.waitVisible(mike, true);
+    SOON(mike->armed(0), kDeviceAnswerMs);  // painted once: its movements count
+    w.mark();
+    mike->TB[0]->setValue(10);
+    w.expectSent("f5 0a 04 35 00 00 00");  // 63 - 10
+    w.mark();
+    w.click(mike->closeKey());
+    w.expectSent("01 0a 04");
+    w.waitVisible(mike, false);
 }
 
 void wifiPage(Walk& w) {
@@ -386,6 +435,7 @@ const Step kWalk[] = {
     {"Software Update", softwareUpdate},
     {"System", systemPage},
     {"Microphone", microphonePage},
+    {"Microphone equaliser", microphoneEqualiser},
     {"Wi-Fi", wifiPage},
     {"link panel", linkPanel},
     {"Undo", undoPage},
