@@ -371,10 +371,27 @@ void Simulator::run() {
             }
         }
         if (s.update.active() && client >= 0) {
-            s.update.tick(nowMs(), replies);
+            std::vector<uint8_t> rest;
+            s.update.tick(nowMs(), replies, rest);
             if (!sendReplies()) {
                 drop();
                 continue;
+            }
+            if (!s.update.active()) {
+                // The resume byte waited for the erase's end; what came after it are commands.
+                log_.add({proto::kHello});
+                startSession();
+                commands.clear();
+                s.parser.feed(rest.data(), rest.size(), commands);
+                for (const auto& c : commands) {
+                    log_.add(c.bytes);
+                    if (c.kind == Command::Kind::Ack) {
+                        ++acks_;
+                        s.builder.acknowledge(uint32_t(c.value));
+                    } else if (c.kind != Command::Kind::Single) {
+                        s.model.apply(c);
+                    }
+                }
             }
         }
         if (streaming && client >= 0 && Clock::now() >= next) {
