@@ -1,4 +1,4 @@
-// The loop-antenna, DAB and update-lamp controls go from the reports through the model to the dialog forms.
+// The loop-antenna and DAB controls go from the reports through the model to the dialog forms.
 #include "dialogs/dialog_bind.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <QPushButton>
 
 #include "dialog_fixture.h"
-#include "maintenance/update_form.h"
 #include "state/report_handlers.h"
 
 namespace kv {
@@ -21,7 +20,6 @@ uint32_t item(uint8_t number) { return 0xF5u | uint32_t(number) << 8; }
 struct BindRig : test::DialogFixture {
     ReportHooks hooks;
     std::unique_ptr<ReportHandlers> handlers;
-    TF_Update update{nullptr};
     uint64_t seen = 0;
     int antennaRedraws = 0;
 
@@ -35,7 +33,7 @@ struct BindRig : test::DialogFixture {
         ASSERT_GE(handlers->handle(item(number), words.view(), r), 0);
         apply();
     }
-    void apply() { applyDialogModel(model, seen, {dialogs->F_KRO, dialogs->F_DAB, &update}); }
+    void apply() { applyDialogModel(model, seen, {dialogs->F_KRO, dialogs->F_DAB}); }
     TF_KRO& kro() { return *dialogs->F_KRO; }
 };
 
@@ -112,21 +110,6 @@ TEST(DialogBind, PictureThatDoesNotDecodeKeepsThePreviousOne) {
     EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(8, 6));
     EXPECT_FALSE(showDabPicture(dab, QByteArray()));
     EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(8, 6));
-}
-
-TEST(DialogBind, UpdateLampFollowsTheModel) {
-    BindRig rig;
-    rig.model.C_WLAN.setFill(colour::Green);
-    rig.model.L_WLAN.setText("WiFi ready!");
-    rig.apply();
-    EXPECT_EQ(rig.update.C_WLAN->fill(), QColor::fromRgba(colour::Green));
-    EXPECT_EQ(rig.update.L_WLAN->text(), "WiFi ready!");
-    EXPECT_TRUE(rig.update.linkReady());
-    rig.model.C_WLAN.setFill(colour::Red);
-    rig.model.L_WLAN.setText("WiFi not stable!");
-    rig.apply();
-    EXPECT_EQ(rig.update.L_WLAN->text(), "WiFi not stable!");
-    EXPECT_FALSE(rig.update.linkReady());
 }
 
 TEST(DialogBind, MissingFormsAreSkipped) {
