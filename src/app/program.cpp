@@ -86,6 +86,21 @@ struct Program::Parts {
         Parts& p;
     };
 
+    // The update dialog's way to the drives, the link, the queue and the message box.
+    struct UpdatePort : UpdateLink {
+        explicit UpdatePort(Parts& parts) : p(parts) {}
+        const DriveMap& drives() const override { return *p.drives; }
+        bool linkConnected() override { return p.client && p.client->isConnected(); }
+        bool write(const uint8_t* data, size_t size) override {
+            return p.client && p.client->write(data, size);
+        }
+        void holdQueue(bool held) override {
+            if (p.startup && p.startup->queue()) p.startup->queue()->hold(held);
+        }
+        void showMessage(const QString& text) override { p.message->notify(text); }
+        Parts& p;
+    };
+
     TReceiverState state;
     MainScreenModel model;
     uint64_t modelSeen = 0;
@@ -117,6 +132,7 @@ struct Program::Parts {
     std::unique_ptr<PageReports> pageReports;
     std::unique_ptr<UdpClient> antenna;
     AntennaPort antennaPort{*this};
+    UpdatePort updatePort{*this};
     std::unique_ptr<Startup> startup;
     std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
 
@@ -182,7 +198,7 @@ bool Program::start() {
     p.form = std::make_unique<TFMain>();
     p.message = std::make_unique<TF_Message>(p.form.get());
     // The update form exists before the threads start: the receive thread asks whether it is visible.
-    p.update = new TF_Update(p.form.get());
+    p.update = new TF_Update(p.form.get(), p.updatePort);
     p.update->setVisibilityListener([this](bool visible) {
         if (p_->startup) p_->startup->setUpdateDialogVisible(visible);
     });
@@ -206,10 +222,8 @@ bool Program::start() {
         p_->model.PBWiFi.setValue(0);
         applyModel();
     };
-    // Placeholder until the update dialog takes its replies: say on the console that one came.
-    parts.updateReply = [](uint32_t reply) {
-        std::fprintf(stderr, "kvestra: update reply 0x%08X (the update dialog does not take replies yet)\n",
-                     unsigned(reply));
+    parts.updateReply = [this](uint32_t reply) {
+        if (p_->update) p_->update->reply(reply);
     };
     parts.refresher = [this] { refreshFields(); };
     parts.stopRecording = [this] {

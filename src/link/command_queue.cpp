@@ -30,7 +30,7 @@ size_t TCommandQueue::sendPending(StreamClient& client) {
     std::lock_guard lock(QueueLock);
     SendEvent.reset();
     size_t sent = 0;
-    if (!client.isConnected()) return 0;
+    if (held_.load() || !client.isConnected()) return 0;
     while (!CommandList.empty()) {
         const std::vector<uint8_t> bytes = CommandList.front().payload();
         if (!bytes.empty() && !client.write(bytes.data(), bytes.size())) break;
@@ -39,6 +39,14 @@ size_t TCommandQueue::sendPending(StreamClient& client) {
         ++sent;
     }
     return sent;
+}
+
+void TCommandQueue::hold(bool held) {
+    {
+        std::lock_guard lock(QueueLock);
+        held_.store(held);
+    }
+    if (!held && count_.load() > 0) SendEvent.set();
 }
 
 }  // namespace kv

@@ -44,11 +44,18 @@ class TCommandQueue {
 
     ManualResetEvent& sendEvent() { return SendEvent; }
 
+    // While held, the send thread writes nothing and the items wait: a software upload owns the link.
+    // Taking the hold waits for a pass in progress to end, so no item lands after it; letting go wakes the
+    // send thread for what waited.
+    void hold(bool held);
+    bool held() const { return held_.load(); }
+
   private:
     std::mutex QueueLock;
     std::deque<TCommandString> CommandList;
     ManualResetEvent SendEvent;
     std::atomic<size_t> count_{0};
+    std::atomic<bool> held_{false};  // changed under QueueLock
 };
 
 }  // namespace kv

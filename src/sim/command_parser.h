@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kv::sim {
@@ -37,6 +38,8 @@ class CommandParser {
     void feed(const uint8_t* data, size_t size, std::vector<Command>& out);
     void reset() { pending_.clear(); }
     size_t pendingBytes() const { return pending_.size(); }
+    // The bytes kept for an incomplete command, handed over (the update mode takes the stream).
+    std::vector<uint8_t> takePending() { return std::exchange(pending_, {}); }
 
     // Length of the command starting at p (n bytes available): 0 when more bytes are needed to tell,
     // -1 when p[0] starts no command.

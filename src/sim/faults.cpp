@@ -20,7 +20,14 @@ const char* faultUsage() {
            "  --fault repeat-number[=E]  every E frames (default 200) repeat the last report block and "
            "number\n"
            "  --fault long-report[=E]    every E frames (default 200) a block whose last report overruns "
-           "it\n";
+           "it\n"
+           "  --fault update-silent[=N]  in update mode answer N packets (default 0: not even the request),\n"
+           "                             then nothing more\n"
+           "  --fault update-error=N     in update mode answer the N-th packet with an error\n"
+           "  --fault update-lose=N      in update mode lose the reply to the N-th packet\n"
+           "  --fault update-busy=E      in update mode answer every E-th packet busy before ready\n"
+           "  --fault update-burn=activate|partial\n"
+           "                             the driver's burn ends with that failure\n";
 }
 
 bool parseFault(const std::string& text, Faults& f, std::string& error) {
@@ -52,6 +59,18 @@ bool parseFault(const std::string& text, Faults& f, std::string& error) {
     } else if (name == "long-report") {
         f.longReportEvery = 200;
         ok = value.empty() || (number(value, f.longReportEvery) && f.longReportEvery > 0);
+    } else if (name == "update-silent") {
+        f.update.silentAfter = 0;
+        ok = value.empty() || number(value, f.update.silentAfter);
+    } else if (name == "update-error") {
+        ok = number(value, f.update.errorAt) && f.update.errorAt > 0;
+    } else if (name == "update-lose") {
+        ok = number(value, f.update.loseAt) && f.update.loseAt > 0;
+    } else if (name == "update-busy") {
+        ok = number(value, f.update.busyEvery) && f.update.busyEvery > 0;
+    } else if (name == "update-burn") {
+        f.update.burnFailure = value == "activate" ? 1 : value == "partial" ? 2 : 0;
+        ok = f.update.burnFailure != 0;
     }
     if (!ok) error = "bad --fault '" + text + "'\n" + faultUsage();
     return ok;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "sim/update_device.h"
+
 namespace kv::sim {
 
 struct Faults {
@@ -15,16 +17,18 @@ struct Faults {
     bool splitRandom = false;   // write each frame in pieces of random sizes
     int repeatNumberEvery = 0;  // every n frames, send the last report block again under its number
     int longReportEvery = 0;    // every n frames, a block whose last report runs past the block's length
+    UpdateFaults update;        // the update mode's faults
 
     bool any() const {
         return closeAfterFrames || stallMs || garbageBytes || splitSize || splitRandom || repeatNumberEvery ||
-               longReportEvery;
+               longReportEvery || update.any();
     }
 };
 
 // One --fault argument:
 //   close-after=N   stall=MS@N   garbage=BYTES[/EVERY]   split=SIZE|random
 //   repeat-number[=EVERY]   long-report[=EVERY]
+//   update-silent[=N]   update-error=N   update-lose=N   update-busy=EVERY   update-burn=activate|partial
 bool parseFault(const std::string& text, Faults& faults, std::string& error);
 const char* faultUsage();
 

@@ -43,6 +43,12 @@ void usage(std::FILE* to) {
         "                          the settings given above\n"
         "  --flat-spectrum H       every spectrum column at height H (0..511)\n"
         "\n"
+        "Update mode (after the interface's update request):\n"
+        "  --update-erase MS       the erase takes MS milliseconds (default 1500)\n"
+        "  --update-busy-every N   answer every N-th packet busy before ready (default 16, 0: never)\n"
+        "  --update-dir DIR        write each complete image received as DIR/firmware.bin or\n"
+        "                          DIR/driver.bin\n"
+        "\n"
         "Faults:\n%s",
         kv::sim::faultUsage());
 }
@@ -104,6 +110,20 @@ int main(int argc, char** argv) {
                 o.flatSpectrum = uint16_t(*n);
             else
                 error = "bad --flat-spectrum " + v;
+        } else if (a == "--update-erase") {
+            const std::string v = value();
+            if (auto n = wholeNumber(v, 0, 600000))
+                o.update.eraseMs = int(*n);
+            else
+                error = "bad --update-erase " + v;
+        } else if (a == "--update-busy-every") {
+            const std::string v = value();
+            if (auto n = wholeNumber(v, 0, 1000000))
+                o.update.busyEvery = int(*n);
+            else
+                error = "bad --update-busy-every " + v;
+        } else if (a == "--update-dir") {
+            o.updateImageDir = value();
         } else if (a == "--log") {
             o.logFile = value();
         } else if (a == "--fault") {

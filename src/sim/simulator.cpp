@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <random>
 
@@ -25,10 +26,27 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr double kFrameAudioSeconds = 512.0 / 40960.0;
 constexpr auto kMaxLag = std::chrono::milliseconds(500);
+constexpr uint8_t kUpdateRequest = 0x0A;
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Written whole under a temporary name, then renamed, so a reader never sees half an image.
+void writeImage(const std::string& dir, const UpdateImage& image) {
+    const std::string path = dir + (image.driver ? "/driver.bin" : "/firmware.bin");
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.bytes.data()), std::streamsize(image.bytes.size()));
+        if (!out) return;
+    }
+    std::rename(temp.c_str(), path.c_str());
 }
 }  // namespace
 
@@ -39,6 +57,7 @@ struct Simulator::Session {
           audio(model.bands(), o.seed),
           spectrum(model.bands(), o.seed),
           builder(o.frames),
+          update(o.update, o.faults.update),
           rng(o.seed * 2246822519u + 1) {
         DeviceState& st = model.state();
         std::vector<int> announced;
@@ -61,6 +80,7 @@ struct Simulator::Session {
     SpectrumSynth spectrum;
     FrameBuilder builder;
     CommandParser parser;
+    UpdateDevice update;
     std::minstd_rand rng;
     uint64_t audioFrames = 0;  // frames of audio produced since start: the receiver's clock
     Measurements measured;     // of the last frame, reported with the next
@@ -73,6 +93,11 @@ Simulator::~Simulator() { stop(); }
 uint16_t Simulator::rotatorPort() const { return rotator_ ? rotator_->port() : 0; }
 
 SimStats Simulator::stats() const { return {frames_, sessions_, blocks_, resends_, acks_}; }
+
+std::optional<UpdateImage> Simulator::updateImage() const {
+    std::lock_guard lock(imageLock_);
+    return image_;
+}
 
 bool Simulator::start(const SimOptions& options, std::string* error) {
     if (running()) {
@@ -170,6 +195,25 @@ void Simulator::run() {
     auto drop = [&] {
         closeFd(client);
         streaming = false;
+        s.update.reset();
+    };
+    // Update replies: the length word 8, then the value.
+    std::vector<uint32_t> replies;
+    auto sendReplies = [&]() -> bool {
+        bool ok = true;
+        for (uint32_t v : replies) {
+            uint8_t r[8];
+            proto::writeLe32(r, proto::kUpdateReplyLength);
+            proto::writeLe32(r + 4, v);
+            if (ok && client >= 0) ok = writeAll(client, wake_[0], r, sizeof r, stop_);
+        }
+        replies.clear();
+        if (s.update.takeCompleted() && s.update.image()) {
+            std::lock_guard lock(imageLock_);
+            image_ = s.update.image();
+            if (!options_.updateImageDir.empty()) writeImage(options_.updateImageDir, *image_);
+        }
+        return ok;
     };
     auto startSession = [&] {
         streaming = true;
@@ -231,8 +275,11 @@ void Simulator::run() {
         nfds_t nfds = client >= 0 ? 3 : 2;
         timespec ts{};
         timespec* timeout = nullptr;
-        if (streaming) {
-            auto wait = next - Clock::now();
+        const auto updateDue = s.update.active() ? s.update.nextDueMs() : std::nullopt;
+        if (streaming || updateDue) {
+            auto wait = streaming ? next - Clock::now() : Clock::duration::max();
+            if (updateDue)
+                wait = std::min<Clock::duration>(wait, std::chrono::milliseconds(*updateDue - nowMs()));
             if (wait < Clock::duration::zero()) wait = Clock::duration::zero();
             auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
             ts.tv_sec = time_t(ns / 1'000'000'000);
@@ -251,6 +298,7 @@ void Simulator::run() {
                 int one = 1;
                 ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 s.parser.reset();
+                s.update.reset();
                 continue;
             }
         }
@@ -261,13 +309,38 @@ void Simulator::run() {
                 drop();
                 continue;
             }
-            if (n > 0) {
+            std::vector<uint8_t> input(buf, buf + (n > 0 ? n : 0));
+            bool ok = true;
+            while (!input.empty()) {
+                if (s.update.active()) {
+                    // Update mode: the bytes are packets, until the resume byte starts a session again.
+                    std::vector<uint8_t> rest;
+                    const bool still = s.update.feed(input.data(), input.size(), nowMs(), replies, rest);
+                    ok = sendReplies();
+                    if (still) break;
+                    log_.add({proto::kHello});
+                    startSession();
+                    input = std::move(rest);
+                    continue;
+                }
                 commands.clear();
-                s.parser.feed(buf, size_t(n), commands);
-                for (const auto& c : commands) {
+                s.parser.feed(input.data(), input.size(), commands);
+                input.clear();
+                for (size_t i = 0; i < commands.size(); ++i) {
+                    const auto& c = commands[i];
                     log_.add(c.bytes);
                     if (c.kind == Command::Kind::Single && c.code == proto::kHello) {
                         startSession();
+                    } else if (c.kind == Command::Kind::Single && c.code == kUpdateRequest) {
+                        // The update request: frames stop, and what follows belongs to the update mode.
+                        streaming = false;
+                        s.update.begin(nowMs(), replies);
+                        ok = sendReplies();
+                        for (size_t j = i + 1; j < commands.size(); ++j)
+                            input.insert(input.end(), commands[j].bytes.begin(), commands[j].bytes.end());
+                        const std::vector<uint8_t> pending = s.parser.takePending();
+                        input.insert(input.end(), pending.begin(), pending.end());
+                        break;
                     } else if (c.kind == Command::Kind::Ack) {
                         ++acks_;
                         s.builder.acknowledge(uint32_t(c.value));
@@ -275,6 +348,17 @@ void Simulator::run() {
                         s.model.apply(c);
                     }
                 }
+            }
+            if (!ok) {
+                drop();
+                continue;
+            }
+        }
+        if (s.update.active() && client >= 0) {
+            s.update.tick(nowMs(), replies);
+            if (!sendReplies()) {
+                drop();
+                continue;
             }
         }
         if (streaming && client >= 0 && Clock::now() >= next) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "sim/faults.h"
 #include "sim/frame_builder.h"
 #include "sim/loopback_address.h"
+#include "sim/update_device.h"
 
 namespace kv::sim {
 
@@ -44,6 +46,11 @@ struct SimOptions {
     bool bare = false;
     // Every column of every spectrum line at this height (0 .. 511) instead of the synthesised band.
     std::optional<uint16_t> flatSpectrum;
+
+    // The update mode: how long the erase, the busy waits and the burn steps take.
+    UpdateTiming update;
+    // Each complete image received is written here as firmware.bin or driver.bin (empty: nowhere).
+    std::string updateImageDir;
 };
 
 struct SimStats {
@@ -71,6 +78,8 @@ class Simulator {
     std::vector<LoggedCommand> commands() const { return log_.entries(); }
     CommandLog& log() { return log_; }
     SimStats stats() const;
+    // The last image an upload brought (complete or not), if any.
+    std::optional<UpdateImage> updateImage() const;
 
   private:
     struct Session;
@@ -86,6 +95,8 @@ class Simulator {
     std::unique_ptr<class Rotator> rotator_;
     std::unique_ptr<Session> session_;
     std::atomic<uint64_t> frames_{0}, sessions_{0}, blocks_{0}, resends_{0}, acks_{0};
+    mutable std::mutex imageLock_;
+    std::optional<UpdateImage> image_;
 };
 
 }  // namespace kv::sim

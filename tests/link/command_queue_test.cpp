@@ -82,6 +82,23 @@ TEST(CommandQueue, SendsInOrderKeepsItemsWhileDownAndAfterAFailedWrite) {
     EXPECT_EQ(q.count(), 0u);
 }
 
+TEST(CommandQueue, HeldItemsWaitAndGoOutInOrderOnceLetGo) {
+    TCommandQueue q;
+    test::ScriptedClient client;
+    client.setConnected(true);
+    const Bytes a = cmd::buttonRecord(cmd::Button::B_Setup), b = cmd::knobStepRecord(1);
+    q.hold(true);
+    q.append(a, LimitPolicy::Refuse);
+    q.append(b, LimitPolicy::Refuse);
+    EXPECT_EQ(q.sendPending(client), 0u);
+    EXPECT_TRUE(client.writes().empty());
+    EXPECT_EQ(q.count(), 2u);
+    q.hold(false);
+    EXPECT_TRUE(q.sendEvent().isSet());  // the send thread wakes for what waited
+    EXPECT_EQ(q.sendPending(client), 2u);
+    EXPECT_EQ(client.writes(), (std::vector<Bytes>{a, b}));
+}
+
 TEST(SendThread, WakesOnAppendAndStopsWithoutWaitingOutItsTimeout) {
     TCommandQueue q;
     test::ScriptedClient client;

@@ -7,14 +7,26 @@
 
 #include "dialogs/kro_dialog.h"
 #include "maintenance/update_form.h"
+#include "platform/drives.h"
 #include "state/main_screen_model.h"
 
 namespace kv {
 namespace {
 
+// The update form's way out, unused here.
+struct NoUpdateLink : UpdateLink {
+    FolderDriveMap drivesMap{"/nonexistent"};
+    const DriveMap& drives() const override { return drivesMap; }
+    bool linkConnected() override { return false; }
+    bool write(const uint8_t*, size_t) override { return false; }
+    void holdQueue(bool) override {}
+    void showMessage(const QString&) override {}
+};
+
 TEST(UpdateBind, LampFollowsTheModel) {
     MainScreenModel model;
-    TF_Update update(nullptr);
+    NoUpdateLink link;
+    TF_Update update(nullptr, link);
     uint64_t seen = 0;
     model.C_WLAN.setFill(colour::Green);
     model.L_WLAN.setText("WiFi ready!");
