@@ -315,12 +315,17 @@ bool Program::start() {
     dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
     dialogContext.state = &p.state;
     DialogHooks dialogHooks;
-    // Placeholder until the update dialog has its own behaviour: Setup's "Update" shows the update form.
+    // Setup's "Software Update" shows the update dialog (an application-modal form) over every other form.
     dialogHooks.openUpdate = [this] {
-        if (!p_->update) return;
-        p_->update->show();
-        p_->update->raise();
+        TF_Update* update = p_->update;
+        if (!update) return;
+        update->show();
+        update->raise();
+        update->activateWindow();
     };
+    dialogHooks.rebuildGrid = [this] { p_->spectrum->RebuildGrid(); };
+    dialogHooks.updateThresholdLine = [this] { p_->spectrum->UpdateThresholdLine(); };
+    dialogHooks.displayEvent = [this] { p_->startup->setDisplayEvent(); };
     // "Set + Close": the bridge restarts with its new settings, so the link quality starts again from 0.
     dialogHooks.wifiSetAndClose = [this] {
         p_->model.LWiFi.setText("0%");
@@ -453,9 +458,13 @@ void Program::wireForm() {
     controls.memoryDialogVisible = [this] {
         return p_->dialogs->F_Memory && p_->dialogs->F_Memory->isVisible();
     };
-    // Placeholder until the choice panels exist: the console says which panel the double tap asked for.
-    controls.openChoicePanel = [](DoubleTap panel) {
-        std::fprintf(stderr, "kvestra: choice panel %d asked for (not built yet)\n", int(panel));
+    controls.openChoicePanel = [this](DoubleTap panel) {
+        Dialogs& d = *p_->dialogs;
+        ChoicePanel* shown = panel == DoubleTap::DemodulatorPanel ? static_cast<ChoicePanel*>(d.F_Demods)
+                             : panel == DoubleTap::BandwidthPanel ? static_cast<ChoicePanel*>(d.F_BWs)
+                             : panel == DoubleTap::StepPanel      ? static_cast<ChoicePanel*>(d.F_Steps)
+                                                                  : nullptr;
+        if (shown) shown->open();
     };
     controls.openLoopAntenna = [this] {
         if (p_->dialogs->F_KRO) p_->dialogs->F_KRO->show();

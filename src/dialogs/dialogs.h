@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/choice_panels.h"
 #include "dialogs/dab_dialog.h"
 #include "dialogs/kro_dialog.h"
 #include "dialogs/memory_dialog.h"
@@ -37,6 +38,10 @@ struct Dialogs {
     QPointer<TF_Recorder> F_Recorder;
     QPointer<TF_DAB> F_DAB;
     QPointer<TF_KRO> F_KRO;
+    // The choice panels the main screen's double taps open.
+    QPointer<TF_Demods> F_Demods;
+    QPointer<TF_BWs> F_BWs;
+    QPointer<TF_Steps> F_Steps;
 };
 
 // What the dialogs reach outside themselves; every hook is required (the program's start-up check names an
@@ -44,9 +49,15 @@ struct Dialogs {
 struct DialogHooks {
     Required<void()> openUpdate;       // F_Setup's "Update": the software update dialog
     Required<void()> wifiSetAndClose;  // after F_WiFi's "Set + Close": the main screen's Wi-Fi quality "0%"
+    // F_Setup's reports on the main screen: the spectrum grid, the threshold line, the refresher's wake-up.
+    Required<void()> rebuildGrid;
+    Required<void()> updateThresholdLine;
+    Required<void()> displayEvent;
 
     std::vector<std::string> missing() const {
-        return missingHooks("DialogHooks", {KV_HOOK(openUpdate), KV_HOOK(wifiSetAndClose)});
+        return missingHooks("DialogHooks",
+                            {KV_HOOK(openUpdate), KV_HOOK(wifiSetAndClose), KV_HOOK(rebuildGrid),
+                             KV_HOOK(updateThresholdLine), KV_HOOK(displayEvent)});
     }
 };
 

@@ -1,9 +1,11 @@
 #include "dialogs/mike_dialog.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
+#include "dialogs/equaliser_rule.h"
 #include "dialogs/row_texts.h"
 #include "link/command_records.h"
 
@@ -60,6 +62,8 @@ TF_Mike::TF_Mike(const FormContext& context)
         const int x = kBarFirstX + i * kBarPitch;
         bar->setGeometry(x, kBarTop, 40, kBarHeight);
         TB[size_t(i)] = bar;
+        bar->installEventFilter(this);
+        connect(bar, &QSlider::valueChanged, this, [this, i](int position) { sliderMoved(i, position); });
         smallLabel(this, QString::fromUtf8(kBands[i]), QRect(x - 30, kBarTop + kBarHeight + 4, 100, 28));
     }
     const int scaleX = kBarFirstX - 80;
@@ -78,9 +82,39 @@ TF_Mike::TF_Mike(const FormContext& context)
     setSelectedRow(1);
 }
 
+bool TF_Mike::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        for (size_t i = 0; i < TB.size(); ++i) {
+            if (watched == TB[i]) armed_[i] = true;
+        }
+    }
+    return PageForm::eventFilter(watched, event);
+}
+
+void TF_Mike::sliderMoved(int index, int position) {
+    if (reporting_) return;  // the report's own move is no movement of the operator's
+    bool& armed = armed_[size_t(index)];
+    if (!armed) {
+        armed = true;
+        return;
+    }
+    // A full queue drops the movement silently; the next one sends the new position.
+    link().send(cmd::microphoneLevelRecord(index, position), LimitPolicy::Drop);
+}
+
 void TF_Mike::showReport(uint8_t type, WordView values) {
     if (values.empty()) return;
     const int32_t value = int32_t(values[0]);
+    if (type >= cmd::kMicrophoneFirstCode && int(type) < cmd::kMicrophoneFirstCode + int(TB.size())) {
+        const size_t index = type - cmd::kMicrophoneFirstCode;
+        QSlider* bar = TB[index];
+        if (!equaliser::reportMoves(value, armed_[index], bar->value())) return;
+        armed_[index] = false;
+        reporting_ = true;
+        bar->setValue(equaliser::reportedPosition(value));
+        reporting_ = false;
+        return;
+    }
     auto text = rowtext::applyMicrophoneReport(state(), type, value, numbers());
     if (!text) return;
     setRowText(type, *text);

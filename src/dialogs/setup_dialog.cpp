@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "dialogs/row_texts.h"
+#include "dialogs/screen_effects.h"
 #include "link/command_records.h"
 
 namespace kv {
@@ -14,10 +15,11 @@ constexpr int kLabelWidth = 369, kEditWidth = 320, kWideEditWidth = 400, kPitch 
 constexpr int kLabelFontPx = 21;
 }  // namespace
 
-TF_Setup::TF_Setup(const FormContext& context)
+TF_Setup::TF_Setup(const FormContext& context, MainScreenModel& model)
     : PageForm(context,
                FormLook{"F_Setup", "Setup", {kWidth, kHeight}, QColor(0xFF, 0x00, 0x00), QPoint(4, 4)},
-               page::Setup) {
+               page::Setup),
+      model_(model) {
     addPanel("Panel1", QRect(10, 80, kWidth - 20, kHeight - 180), QColor(0xF0, 0xFF, 0xFF));
     addRowColumn({{0, "Scrollwheel Automatic Threshold:", "Auto 10"},
                   {1, "Level Units:", " dBm"},
@@ -57,8 +59,13 @@ TF_Setup::TF_Setup(const FormContext& context)
 
 void TF_Setup::showReport(uint8_t type, WordView values) {
     if (values.empty()) return;
-    if (auto text = rowtext::applySetupReport(state(), type, int32_t(values[0]), numbers()))
-        setRowText(type, *text);
+    const auto text = rowtext::applySetupReport(state(), type, int32_t(values[0]), numbers());
+    if (!text) return;
+    setRowText(type, *text);
+    const ScreenEffects effects = setupScreenEffects(type, *text, state(), model_);
+    if (effects.rebuildGrid && rebuildGrid) rebuildGrid();
+    if (effects.thresholdLine && updateThresholdLine) updateThresholdLine();
+    if (effects.redraw && displayEvent) displayEvent();
 }
 
 }  // namespace kv

@@ -1,9 +1,11 @@
 #include "dialogs/system_dialog.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include "dialogs/row_texts.h"
+#include "dialogs/screen_effects.h"
 #include "link/command_records.h"
 
 namespace kv {
@@ -14,10 +16,11 @@ constexpr int kColumn = 616, kLabelWidth = 380, kEditWidth = 200, kPitch = 68, k
 constexpr int kVnq6Row = 17;
 }  // namespace
 
-TF_System::TF_System(const FormContext& context)
+TF_System::TF_System(const FormContext& context, MainScreenModel& model)
     : PageForm(context,
                FormLook{"F_System", "System", {kWidth, kHeight}, QColor(0x94, 0x00, 0xD3), std::nullopt},
-               page::System) {
+               page::System),
+      model_(model) {
     titleLabel()->setGeometry(0, 4, kColumn, 64);
     auto* transmitter = new QLabel("Transmitter", this);
     transmitter->setObjectName("LTransmitter");
@@ -64,10 +67,11 @@ void TF_System::showReport(uint8_t type, WordView values) {
     setRowText(type, *text);
     if (type == 3) setRowLabel(3, rowtext::deviationLabel(state()));
     if (type == kVnq6Row && vnq6Reference_ == 0) vnq6Reference_ = state().Vnq6Serial;
+    systemScreenEffects(type, state(), model_);
 }
 
-void TF_System::close() {
-    PageForm::close();
+void TF_System::closeEvent(QCloseEvent* event) {
+    PageForm::closeEvent(event);
     const uint16_t serial = state().Vnq6Serial;
     if (serial == vnq6Reference_) return;
     vnq6Reference_ = serial;

@@ -93,7 +93,7 @@ std::vector<Place> build() {
 
     // --- Level display settings beside the spectrum ---
     add(field("ELTop", 10, 1128, 32, 113, 50, 36, PaleGreen, Align::Right, 4));
-    add(label("CapELTop", 1245, 32, 85, 50, "dBm"));
+    add(label("LETop", 1245, 32, 85, 50, "dBm"));
     add(field("ESpan", 11, 1128, 96, 113, 50, 36, PaleGreen, Align::Right, 0));
     add(label("CapESpan", 1245, 96, 85, 50, "dB/Dev"));
     add(field("ESigB", 14, 1128, 160, 113, 50, 36, Yellow, Align::Right, 0));
@@ -103,7 +103,7 @@ std::vector<Place> build() {
     add(field("EGridB", 16, 1128, 288, 113, 50, 36, GreenYellow, Align::Right, 0));
     add(label("CapEGridB", 1245, 288, 85, 50, "Grid"));
     add(field("ELBot", 31, 1128, 352, 113, 50, 36, PaleGreen, Align::Right, 4));
-    add(label("CapELBot", 1245, 352, 85, 50, "dBm"));
+    add(label("LEBot", 1245, 352, 85, 50, "dBm"));
 
     // --- Waterfall contrast ---
     add(label("Lhigh", 1128, 404, 40, 30, "40", 18, Caption, Align::Right));
@@ -166,6 +166,8 @@ std::vector<Place> build() {
     add(label("LPI", 1545, 362, 195, 26, "", kCaptionFont, Aqua));
     add(label("LRDS", 1545, 390, 195, 76, "", 18, Aqua, Align::Left, kWordWrap));
     add(label("LWLANDevice", 1340, 468, 400, 26, "", 16));  // the device line
+    // The scroll wheel's automatic threshold as Setup shows it, above the row of dialog keys.
+    add(label("L_Auto", 1745, 468, 170, 26, "", kCaptionFont, Caption, Align::Right));
 
     // --- Dialog keys ---
     add(key("B_Setup", 2829, 1305, 496, 204, 80, "Setup"));
@@ -225,12 +227,12 @@ std::vector<Place> build() {
     add(label("UnitENotchW", 504, 1058, 89, 30, "Width", kCaptionFont, Caption, Align::Centre));
     add(field("ENotchP", 5, 608, 994, 164, 64, 36, Khaki, Align::Right, 7));
     add(label("UnitENotchP", 608, 1058, 164, 30, "Position", kCaptionFont, Caption, Align::Centre));
-    add(label("CapEAGCL", 788, 962, 109, 30, "AGC Limit", kCaptionFont, Caption, Align::Centre));
+    add(label("LGain", 788, 962, 109, 30, "AGC Limit", kCaptionFont, Caption, Align::Centre));
     add(field("EAGCL", 6, 788, 994, 109, 64, 40, Fuchsia, Align::Right, 0));
-    add(label("UnitEAGCL", 788, 1058, 109, 30, "dBm", kCaptionFont, Caption, Align::Centre));
+    add(label("LGain_Unit", 788, 1058, 109, 30, "dBm", kCaptionFont, Caption, Align::Centre));
     add(label("CapEThresh", 904, 962, 122, 30, "RF Threshold", 18, Caption, Align::Centre));
     add(field("EThresh", 7, 912, 994, 106, 64, 40, DeepSkyBlue, Align::Right, 0));
-    add(label("UnitEThresh", 912, 1058, 106, 30, "dBm", kCaptionFont, Caption, Align::Centre));
+    add(label("LThreshold_Unit", 912, 1058, 106, 30, "dBm", kCaptionFont, Caption, Align::Centre));
     add(label("CapEDNR", 1032, 962, 75, 30, "DNR", kCaptionFont, Caption, Align::Centre));
     add(field("EDNR", 8, 1032, 994, 75, 64, 40, LightSkyBlue, Align::Right, 2));
     add(rect("RNB", -1, 1116, 962, 169, 30, 0x60FFFF00, 0, 0, kHidden | kNoHit));  // noise-blanker highlight

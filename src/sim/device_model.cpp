@@ -253,6 +253,7 @@ void DeviceModel::setDemod(uint8_t demod) {
     if (demod == kFmW) s_.bandwidthCode = 6;
     pushMain({1, 2, 33});
     pushPage(2, 3);  // the deviation row shows the narrow or the wide value
+    pushPage(4, 8);  // the microphone bandwidth row reads the new mode's bits
 }
 
 void DeviceModel::selection(const Command& c) {

@@ -135,13 +135,15 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                 case 11:
                 case 12:
                 case 13:
-                    changed = step(s_.portRoles[size_t(row - 11)], units, 0, 3);
+                case 15: {
+                    const int from = row == 15 ? 20 : 22 + 2 * (row - 11);
+                    int32_t v = int32_t(wordField(s_.settingsWord, from, 2));
+                    changed = step(v, units, 0, 3);
+                    s_.settingsWord = withField(s_.settingsWord, from, 2, uint32_t(v));
                     break;
+                }
                 case 14:
                     changed = step(s_.baudIndex, units, 0, 3);
-                    break;
-                case 15:
-                    changed = step(s_.limiterIndex, units, 0, 3);
                     break;
                 case 16:
                     s_.gpsStandby = !s_.gpsStandby;
@@ -165,7 +167,20 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             return;
         case 4: {
             static const int32_t lo[] = {0, 0, 0, 0, -20, -83, 0, 0, 0, 0};
-            static const int32_t hi[] = {0, 1, 100, 100, 20, 0, 7, 15, 7, 3};
+            static const int32_t hi[] = {0, 1, 100, 100, 20, 0, 7, 0, 0, 3};
+            if (row == 7) {  // the VOX level, in the shared settings word
+                int32_t n = int32_t(wordField(s_.settingsWord, 8, 4));
+                if (!step(n, units, 0, 15)) return;
+                s_.settingsWord = withField(s_.settingsWord, 8, 4, uint32_t(n));
+                pushPage(4, 7);
+                return;
+            }
+            if (row == 8) {  // the bandwidth of the current mode's group; CW has none to change
+                const int group = microphoneBandwidthGroup(s_.demod);
+                if (group < 0 || !step(s_.mikeBandwidth[size_t(group)], units, 0, group == 0 ? 3 : 7)) return;
+                pushPage(4, 8);
+                return;
+            }
             if (row < 1 || row > 9) return;
             if (step(s_.mike[size_t(row)], units, lo[row], hi[row])) pushPage(4, row);
             return;

@@ -238,19 +238,14 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
                     v = u(s_.ssbShift);
                     break;
                 case 11:
-                    v = u(s_.portRoles[0]) << 22;
-                    break;
                 case 12:
-                    v = u(s_.portRoles[1]) << 24;
-                    break;
                 case 13:
-                    v = u(s_.portRoles[2]) << 26;
+                case 15:
+                    v = s_.settingsWord;
                     break;
                 case 14:
-                    v = u(s_.baudIndex) << 26;
-                    break;
-                case 15:
-                    v = u(s_.limiterIndex) << 20;
+                    // The baud rate shares bits 26-27 with the key ring: its report carries its own.
+                    v = withField(s_.settingsWord, 26, 2, u(s_.baudIndex));
                     break;
                 case 16:
                     v = u(s_.gpsStandby) << 1;
@@ -271,27 +266,21 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             uint32_t v = 0;
             switch (type) {
                 case 1:
-                    v = k ? 2u : 0u;
+                case 4:
+                case 6:
+                case 8:
+                case 9:
+                    v = microphoneWord(s_);
                     break;
                 case 2:
                 case 3:
-                case 8:
                     v = u(k);
-                    break;
-                case 4:
-                    v = (u(k) & 0xFF) << 16;
                     break;
                 case 5:
                     v = u(k) & 0xFF;
                     break;
-                case 6:
-                    v = u(k) << 3;
-                    break;
                 case 7:
-                    v = u(k) << 8;
-                    break;
-                case 9:
-                    v = u(k) << 6;
+                    v = s_.settingsWord;
                     break;
             }
             return parameterItem(t, p, {v});

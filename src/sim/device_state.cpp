@@ -82,4 +82,18 @@ double resolutionHz(const DeviceState& s) { return kResolutionCodes[size_t(s.res
 
 double spanStartHz(const DeviceState& s) { return s.frequency / 10.0 - 512.0 * resolutionHz(s); }
 
+int microphoneBandwidthGroup(uint8_t demod) {
+    if (demod == kCw) return -1;
+    if (demod == kSync || demod == kDsb || demod == kDsbq || demod == kAmE) return 0;
+    if ((demod >= kLsb && demod <= kSbcw) || (demod & 15) == 9) return 1;
+    return 2;
+}
+
+uint32_t microphoneWord(const DeviceState& s) {
+    const auto u = [](int32_t v) { return uint32_t(v); };
+    return (s.mike[1] ? 2u : 0u) | (u(s.mike[6]) & 7u) << 3 | (u(s.mike[9]) & 3u) << 6 |
+           (u(s.mike[4]) & 0xFFu) << 16 | (u(s.mikeBandwidth[0]) & 3u) << 24 |
+           (u(s.mikeBandwidth[1]) & 7u) << 26 | (u(s.mikeBandwidth[2]) & 7u) << 29;
+}
+
 }  // namespace kv::sim

@@ -119,7 +119,12 @@ struct DeviceState {
     int32_t audioResolution = 8;
     int32_t rfFilterBand = 0;
     int32_t loudspeakerMode = 3;
-    uint32_t settingsWord = 0x30u << 0 | 1u << 20;  // auto activation 3 s, meter warning at 32
+    // One word that several pages show parts of (every report of it carries the whole word): bits 4-7
+    // auto activation (s), 8-11 VOX level, 12 automatic VOX, 20-21 limiter (also the meter's warning),
+    // 22-23 mike ring, 24-25 key tip, 26-27 key ring, 28 automatic notch, 29-30 display rate, 31 priority.
+    // Default: auto activation 3 s, VOX level 4, limiter 50 % (warning at 32), mike ring PTT In, key tip
+    // KEY In, key ring CAT Out.
+    uint32_t settingsWord = 3u << 4 | 4u << 8 | 1u << 20 | 0u << 22 | 1u << 24 | 2u << 26;
     int32_t touchAction = 3;
 
     // System (page 2).
@@ -134,15 +139,17 @@ struct DeviceState {
     int32_t rfOutputDelay = 10;
     int32_t rfRiseTime = 5;
     int32_t ssbShift = 10;
-    std::array<int32_t, 3> portRoles{0, 1, 2};
-    int32_t baudIndex = 3;
-    int32_t limiterIndex = 0;
+    int32_t baudIndex = 3;  // the baud rate row's own bits 26-27 (its report replaces the key ring's)
     int32_t gpsStandby = 0;
-    uint16_t vnq6Serial = 0;
+    uint16_t vnq6Serial = 4711;
 
     // Microphone (page 4).
-    std::array<int32_t, 10> mike{0, 0, 60, 40, 0, -83, 2, 4, 3, 1};  // index = row Tag 1..9
-    std::array<int32_t, 6> equaliser{31, 31, 31, 31, 31, 31};        // value sent: 63 - position
+    // Rows 1-6 and 9 by row Tag (1 bias on/off, 2 volume, 3 ALC, 4 monitoring, 5 squelch, 6 VOX hold
+    // 0..7, 9 high-pass 0..3); row 7 (VOX level) lives in the settings word, row 8 in the bandwidths.
+    std::array<int32_t, 10> mike{0, 0, 60, 40, 0, -83, 2, 0, 0, 1};
+    // Transmit bandwidth codes by mode group: AM and DSB (0..3), SSB and the quadrature modes (0..7), FM.
+    std::array<int32_t, 3> mikeBandwidth{2, 3, 3};
+    std::array<int32_t, 6> equaliser{31, 31, 31, 31, 31, 31};  // value sent: 63 - position
 
     // Wi-Fi (page 10).
     int32_t wifiChannel = 6;
@@ -178,6 +185,19 @@ struct DeviceState {
     uint8_t bridgeVersion = 0x21;
     uint32_t versions = 0x0105u << 16 | 0x2406u;
 };
+
+// The settings word's field of `count` bits at `from`, and the word with that field replaced.
+inline uint32_t wordField(uint32_t word, int from, int count) { return word >> from & ((1u << count) - 1u); }
+inline uint32_t withField(uint32_t word, int from, int count, uint32_t v) {
+    const uint32_t mask = ((1u << count) - 1u) << from;
+    return (word & ~mask) | (v << from & mask);
+}
+// The microphone bandwidth group of a demodulator: 0 AM/DSB (bits 24-25), 1 SSB and the quadrature modes
+// (bits 26-28), 2 FM (bits 29-31); -1 for CW, whose bandwidth is fixed.
+int microphoneBandwidthGroup(uint8_t demod);
+// The microphone word: bits 1-2 bias, 3-5 VOX hold, 6-7 high-pass, 16-23 monitoring, 24-31 bandwidths.
+struct DeviceState;
+uint32_t microphoneWord(const DeviceState& s);
 
 // Where the receiver's passband and notch lie relative to the carrier, in Hz.
 struct Passband {

@@ -21,6 +21,12 @@ void visit(Model& m, Fn&& fn) {
     KV_CONTROL(LM80dBm);
     KV_CONTROL(LM40dBm);
     KV_CONTROL(L0dBm);
+    KV_CONTROL(LETop);
+    KV_CONTROL(LEBot);
+    KV_CONTROL(LGain_Unit);
+    KV_CONTROL(LThreshold_Unit);
+    KV_CONTROL(LGain);
+    KV_CONTROL(L_Auto);
     KV_CONTROL(SBKH);
     KV_CONTROL(LHeadphone);
     KV_CONTROL(SBLSP);

@@ -91,6 +91,9 @@ struct MainScreenModel {
     // Levels and meters.
     ControlState LPegel, LSMeter, LALC, PBMod, LMod, RPegel;
     ControlState LM120dBm, LM80dBm, LM40dBm, L0dBm;  // level scale labels
+    // Level unit labels beside ELTop, ELBot, EAGCL and EThresh; the caption of EAGCL.
+    ControlState LETop, LEBot, LGain_Unit, LThreshold_Unit, LGain;
+    ControlState L_Auto;  // the scroll wheel's automatic threshold (Setup's first row)
     // Sliders and their labels.
     ControlState SBKH, LHeadphone, SBLSP, LLoudspeaker, TB_Att, L_Att, TB_Bright, L_Bright;
     ControlState TBWFH, Lhigh, TBWFL, Llow;

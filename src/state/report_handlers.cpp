@@ -323,14 +323,20 @@ int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
     return int(needed);
 }
 
+std::array<const char*, 4> levelScaleTexts(bool dbuv, int32_t frequency) {
+    static constexpr std::array<const char*, 4> kBelow[2] = {{"-120", "-80", "-40", "0"},
+                                                             {"-13", "+27", "+67", "+107"}};
+    static constexpr std::array<const char*, 4> kAbove[2] = {{"-140", "-100", "-60", "-20"},
+                                                             {"-33", "+7", "+47", "+87"}};
+    return (frequency > kScaleSwitchFrequency ? kAbove : kBelow)[dbuv ? 1 : 0];
+}
+
 void ReportHandlers::frequency(uint32_t item, WordView v, WalkResult& r) {
     const int32_t f = int32_t(v[0]), start = int32_t(v[1]), end = int32_t(v[2]);
     if (f == s_.Frequency && start == s_.SpanStart && end == s_.SpanEnd) return;
     const int32_t old = s_.Frequency;
     if (crosses(old, f, kScaleSwitchFrequency)) {
-        static const char* const kBelow[2][4] = {{"-120", "-80", "-40", "0"}, {"-13", "+27", "+67", "+107"}};
-        static const char* const kAbove[2][4] = {{"-140", "-100", "-60", "-20"}, {"-33", "+7", "+47", "+87"}};
-        const auto& set = (f > kScaleSwitchFrequency ? kAbove : kBelow)[s_.levelsInDbuV() ? 1 : 0];
+        const auto set = levelScaleTexts(s_.levelsInDbuV(), f);
         m_.LM120dBm.setText(QString::fromLatin1(set[0]));
         m_.LM80dBm.setText(QString::fromLatin1(set[1]));
         m_.LM40dBm.setText(QString::fromLatin1(set[2]));

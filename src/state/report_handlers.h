@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -62,6 +63,10 @@ class ReportHandlers {
     QLocale locale_;
     DabPicture picture_;
 };
+
+// The four level-scale labels (LM120dBm, LM80dBm, LM40dBm, L0dBm) for the level unit and the tuned
+// frequency (0.1 Hz): the scale moves down by 20 dB above 30 MHz.
+std::array<const char*, 4> levelScaleTexts(bool dbuv, int32_t frequency);
 
 // The text in at most `max` bytes, up to the first zero byte (single-byte characters).
 QString reportText(const uint8_t* bytes, size_t max);

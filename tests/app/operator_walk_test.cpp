@@ -13,15 +13,19 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "app/command_line.h"
 #include "app/program.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/message_dialog.h"
 #include "maintenance/update_form.h"
 #include "screen/main_form.h"
 #include "state/main_screen_model.h"
@@ -125,6 +129,62 @@ void mainScreen(Walk& w) {
     SOON((w.program.model().L_WLAN.Text) == (QStringLiteral("WiFi ready!")), 30000);
 }
 
+void choicePanels(Walk& w) {
+    // A double tap on the modulation opens the demodulator panel; a chosen cell goes to the receiver,
+    // the panel closes, and the field shows the receiver's answer. Then back to LSB the same way.
+    auto* demods = w.dialog<TF_Demods>();
+    ASSERT_NE(demods, nullptr);
+    for (auto [tag, bytes, name] :
+         {std::tuple{3, "f5 01 00 03 00 00 00", "USB"}, {2, "f5 01 00 02 00 00 00", "LSB"}}) {
+        QTest::mouseDClick(w.form.EDemod, Qt::LeftButton);
+        w.waitVisible(demods, true);
+        w.mark();
+        w.click(demods->cell(tag));
+        w.expectSent(bytes);
+        w.waitVisible(demods, false);
+        SOON(w.form.EDemod->text() == name, kDeviceAnswerMs);
+    }
+}
+
+void setupLevelUnit(Walk& w) {
+    // Setup's level unit, turned by the knob: the main screen's unit labels and level scale follow the
+    // receiver's report (7.15 MHz: the scale below 30 MHz).
+    auto* setup = w.dialog<TF_Setup>();
+    QWidget* screen = w.form.canvas();
+    auto* unitTop = screen->findChild<QLabel*>("LETop");
+    auto* unitThreshold = screen->findChild<QLabel*>("LThreshold_Unit");
+    auto* scaleTop = screen->findChild<QLabel*>("LM120dBm");
+    auto* scaleBottom = screen->findChild<QLabel*>("L0dBm");
+    ASSERT_TRUE(unitTop && unitThreshold && scaleTop && scaleBottom);
+    w.mark();
+    w.click(w.form.B_Setup);
+    w.waitVisible(setup, true);
+    QTest::mouseClick(setup->row(1), Qt::LeftButton);
+    w.expectSent("c0 01 01 00");
+    SOON(setup->rowStyle(1) == QStringLiteral("Edit1Style4"), kDeviceAnswerMs);
+    const bool wasDbuV = setup->rowText(1).contains(QStringLiteral("dBµV"));
+    const struct {
+        const char* unit;
+        const char* top;
+        const char* bottom;
+    } kUnits[2] = {{"dBm", "-120", "0"}, {"dBµV", "-13", "+107"}};
+    for (int turn = 1; turn <= 2; ++turn) {
+        const auto& want = kUnits[(wasDbuV ? 1 : 0) ^ (turn & 1)];
+        w.mark();
+        w.wheel(setup, true);
+        w.expectSent("02 02");
+        SOON(unitTop->text() == QString::fromUtf8(want.unit), kDeviceAnswerMs);
+        EXPECT_EQ(unitThreshold->text(), QString::fromUtf8(want.unit));
+        EXPECT_EQ(setup->rowText(1), QString::fromUtf8(want.unit));
+        EXPECT_EQ(scaleTop->text(), want.top);
+        EXPECT_EQ(scaleBottom->text(), want.bottom);
+    }
+    w.mark();
+    w.click(setup->closeKey());
+    w.expectSent("01 0a 01");
+    w.waitVisible(setup, false);
+}
+
 void setupPage(Walk& w) { w.settingsPage(w.form.B_Setup, "01 0d 0b", w.dialog<TF_Setup>(), 5, "01 0a 01"); }
 
 void softwareUpdate(Walk& w) {
@@ -138,7 +198,35 @@ void softwareUpdate(Walk& w) {
     w.waitVisible(setup, true);
     w.click(setup->B_Update);
     w.waitVisible(update, true);
-    update->hide();
+
+    // A firmware image on the USB drive D: goes up to the receiver; the operator answers the result.
+    QByteArray firmware(1000, 0);
+    for (int i = 0; i < firmware.size(); ++i) firmware[i] = char(i * 7);
+    QFile image(w.drives + "/D/ZELKO_WALK.RPD");
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(firmware);
+    image.close();
+    w.click(update->RB_kVestra);
+    EXPECT_EQ(update->E_kVestra->text(), "ZELKO_WALK.RPD");
+    SOON(update->linkReady(), 30000);
+    QString told;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = w.dialog<TF_Message>();
+        if (!box || !box->isVisible()) return;
+        told = box->Message->text();
+        box->B_OK->click();
+    });
+    answer.start();
+    w.mark();
+    w.click(update->B_Start);
+    w.expectSent("0a");  // the update request; the packets follow outside the command stream
+    SOON(!told.isEmpty(), 30000);
+    EXPECT_EQ(told, "File transfer finished successfully!");
+    w.expectSent("12");  // the resume byte: the receiver streams again
+    w.click(update->B_Close);
+    w.waitVisible(update, false);
     w.mark();
     w.click(setup->closeKey());
     w.expectSent("01 0a 01");
@@ -309,7 +397,9 @@ struct Step {
 // The DAB page has no close key of its own: it comes last.
 const Step kWalk[] = {
     {"main screen", mainScreen},
+    {"choice panels", choicePanels},
     {"Setup", setupPage},
+    {"Setup level unit", setupLevelUnit},
     {"Software Update", softwareUpdate},
     {"System", systemPage},
     {"Microphone", microphonePage},

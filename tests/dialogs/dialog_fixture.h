@@ -40,6 +40,8 @@ struct DialogFixture {
     std::vector<Sent> sent;
     std::vector<QString> messages;
     bool queueFull = false;  // the queue refuses (or drops) what its policy lets it
+    // How often the dialogs asked for the main screen's grid, threshold line and refresher.
+    int gridRebuilds = 0, thresholdLines = 0, displayEvents = 0, updateOpened = 0;
     RecorderHostFake recorder;
     std::unique_ptr<Dialogs> dialogs;
 
@@ -54,7 +56,13 @@ struct DialogFixture {
         context.link.showMessage = [this](const QString& text) { messages.push_back(text); };
         context.state = &state;
         context.numbers = NumberFormat(QLocale::c());
-        dialogs = createDialogs(context, pages, DialogHooks{}, recorder, model, antenna);
+        DialogHooks hooks;
+        hooks.openUpdate = [this] { ++updateOpened; };
+        hooks.wifiSetAndClose = [] {};
+        hooks.rebuildGrid = [this] { ++gridRebuilds; };
+        hooks.updateThresholdLine = [this] { ++thresholdLines; };
+        hooks.displayEvent = [this] { ++displayEvents; };
+        dialogs = createDialogs(context, pages, std::move(hooks), recorder, model, antenna);
     }
 };
 

@@ -1,6 +1,8 @@
 // The device's page, selection and identification reports driving the real forms.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "dialog_fixture.h"
 #include "state/page_reports.h"
 
@@ -76,6 +78,45 @@ TEST(PageReportsOnForms, DabChannelStyleFollowsTheSelection) {
     EXPECT_EQ(dab.rowStyle(0), "Edit1Style1");
     r.item(selection(0, 15));
     EXPECT_EQ(dab.rowStyle(0), "Edit1Style2");
+}
+
+TEST(PageReportsOnForms, EveryWayTheSystemPageClosesChecksTheSerialOnce) {
+    using Bytes = std::vector<uint8_t>;
+    const Bytes serialRecord{0x17, 0xB3, 0x35, 0x12};
+    struct Path {
+        const char* name;
+        void (*close)(Reports&);
+    };
+    const Path paths[] = {
+        {"its key, then the device's close report",
+         [](Reports& r) {
+             r.dialogs->F_System->B_OK->click();
+             r.item(pageClose(2));
+         }},
+        {"the device's close report", [](Reports& r) { r.item(pageClose(2)); }},
+        {"the identification", [](Reports& r) { r.item(0x12u | 0x01u << 8, {0x00010002}); }},
+        // The touch lock closes the visible pages as plain windows.
+        {"the touch lock", [](Reports& r) { static_cast<QWidget*>(r.dialogs->F_System.data())->close(); }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        Reports r;
+        r.pages.showReport(2, 17, Words{0x1234}.view());  // the first serial is the agreed one
+        r.item(pageOpen(2));
+        r.pages.showReport(2, 17, Words{0x1235}.view());
+        path.close(r);
+        EXPECT_FALSE(r.dialogs->F_System->isVisible());
+        std::vector<Bytes> serials;
+        for (const Sent& s : r.sent)
+            if (s.bytes.front() == 0x17) serials.push_back(s.bytes);
+        EXPECT_EQ(serials, std::vector<Bytes>{serialRecord});
+        // Closed again without a change: nothing more.
+        r.item(pageOpen(2));
+        path.close(r);
+        size_t count = 0;
+        for (const Sent& s : r.sent) count += s.bytes.front() == 0x17;
+        EXPECT_EQ(count, 1u);
+    }
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ TEST(ControlsSimulated, KnobTurnChangesTheShownFrequency) {
     ASSERT_TRUE(program.start());
     TFMain* form = mainForm();
     ASSERT_NE(form, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->EFreq1->text().isEmpty(), 20000);
-    // The field shows the frequency with thousands separators ("7,150,000.0").
+    // The field shows the frequency with thousands separators ("7,150,000.0"), once the device reported it.
     const auto shown = [form] { return QString(form->EFreq1->text()).remove(',').toDouble(); };
+    QTRY_VERIFY_WITH_TIMEOUT(shown() > 0, 20000);
     const double before = shown();
     ASSERT_GT(before, 0);
 

@@ -218,9 +218,10 @@ TEST(DeviceModel, PageRowsFollowTheKnob) {
         uint32_t expected;
     } cases[] = {
         {2829, 1, 1, 2, 0x13},  // level units: the dBuV bit beside the two AGC bits
-        {2829, 1, 11, 2, 1u << 29 | 0x30 | 1u << 20},
+        // The display rate moves in the shared word; the report carries all of it.
+        {2829, 1, 11, 2, 1u << 29 | 3u << 4 | 4u << 8 | 1u << 20 | 1u << 24 | 2u << 26},
         {3085, 2, 2, -2, 49},
-        {3085, 2, 17, 4, 2},
+        {3085, 2, 17, 4, 4713},  // the serial number, 4711 at the start
         {3597, 4, 2, 2, 61},
         {3597, 4, 5, 2, uint32_t(-82) & 0xFF},
         {4365, 10, 1, 2, 7},
