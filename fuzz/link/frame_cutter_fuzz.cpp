@@ -8,7 +8,7 @@
 namespace {
 
 class FuzzHooks : public kv::LinkHooks {
-public:
+  public:
     kv::FrameCutter* cutter = nullptr;
     bool dialogVisible = false;
     bool holdSlots = false;

@@ -58,6 +58,24 @@ bool parseHostPort(const std::string& text, uint16_t defaultPort, HostPort& out)
 
 namespace {
 
+// The message names the argument as given; control characters in it (a line end would start a forged
+// line in the journal) are written as \xNN.
+std::string printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 bool validAudio(const std::string& choice) {
     if (choice == "null" || choice == "alsa") return true;
     return choice.rfind("alsa:", 0) == 0 && choice.size() > 5;
@@ -72,7 +90,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     bool backlightGiven = false;
     auto fail = [&r](const std::string& message) {
         r.ok = false;
-        r.error = message;
+        r.error = printable(message);
         return r;
     };
 

@@ -315,10 +315,12 @@ bool Program::start() {
     dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
     dialogContext.state = &p.state;
     DialogHooks dialogHooks;
-    // Setup's "Software Update" shows the update dialog (an application-modal form) over every other form.
+    // Setup's "Software Update" shows the update dialog (an application-modal form) over every other form,
+    // the Setup page included, which stays on top of the main form.
     dialogHooks.openUpdate = [this] {
         TF_Update* update = p_->update;
         if (!update) return;
+        if (!update->isVisible()) update->setWindowFlag(Qt::WindowStaysOnTopHint);
         update->show();
         update->raise();
         update->activateWindow();

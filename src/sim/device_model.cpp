@@ -102,6 +102,16 @@ void DeviceModel::startSession() {
     queueWholeState();
 }
 
+void DeviceModel::changeWaterfallSpeed(int32_t speed) {
+    s_.waterfallSpeed = speed;
+    pushMain({13});
+}
+
+void DeviceModel::changeDisplayRate(int rate) {
+    s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(rate & 3) << 29;
+    pushPage(1, 11);
+}
+
 void DeviceModel::setBare(std::vector<int> announced) {
     bare_ = true;
     announced_ = std::move(announced);

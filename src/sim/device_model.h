@@ -45,6 +45,10 @@ class DeviceModel {
     void setBare(std::vector<int> announced);
     bool bare() const { return bare_; }
     void apply(const Command& command);
+    // The receiver changes a setting by itself and reports it: waterfall speed (report 13) or spectrum
+    // display rate (0 .. 3, the setup row that carries the settings word).
+    void changeWaterfallSpeed(int32_t speed);
+    void changeDisplayRate(int rate);
     // Once per frame, with the time since the receiver started (seconds).
     void tick(double seconds, const Measurements& measured, const AntennaStatus* antenna);
 

@@ -41,6 +41,8 @@ void usage(std::FILE* to) {
         "  --contrast LOW,HIGH     start with that waterfall contrast (reports 36, 35), 0..255 each\n"
         "  --bare                  stream spectrum lines and report nothing else of the state, only\n"
         "                          the settings given above\n"
+        "  --at S:speed=N          S seconds into a session, change the waterfall speed to N and\n"
+        "                          report it (repeatable; also S:rate=K, display rate 0 Full .. 3 1/4)\n"
         "  --flat-spectrum H       every spectrum column at height H (0..511)\n"
         "\n"
         "Update mode (after the interface's update request):\n"
@@ -110,6 +112,31 @@ int main(int argc, char** argv) {
                 o.flatSpectrum = uint16_t(*n);
             else
                 error = "bad --flat-spectrum " + v;
+        } else if (a == "--at") {
+            // SECONDS:speed=N or SECONDS:rate=K
+            const std::string v = value();
+            const size_t colon = v.find(':'), eq = v.find('=');
+            kv::sim::SimOptions::Change c;
+            char* end = nullptr;
+            const std::string when = v.substr(0, colon);
+            c.seconds = std::strtod(when.c_str(), &end);
+            const bool timeOk = colon != std::string::npos && !when.empty() && end && !*end && c.seconds >= 0;
+            const std::string what =
+                eq == std::string::npos || !timeOk ? "" : v.substr(colon + 1, eq - colon - 1);
+            std::optional<long> n;
+            if (what == "speed") {
+                c.what = kv::sim::SimOptions::Change::What::WaterfallSpeed;
+                n = wholeNumber(v.substr(eq + 1), 0, 255);
+            } else if (what == "rate") {
+                c.what = kv::sim::SimOptions::Change::What::DisplayRate;
+                n = wholeNumber(v.substr(eq + 1), 0, 3);
+            }
+            if (n) {
+                c.value = int32_t(*n);
+                o.changes.push_back(c);
+            } else {
+                error = "bad --at " + v;
+            }
         } else if (a == "--update-erase") {
             const std::string v = value();
             if (auto n = wholeNumber(v, 0, 600000))

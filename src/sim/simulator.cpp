@@ -215,10 +215,15 @@ void Simulator::run() {
         }
         return ok;
     };
+    std::vector<SimOptions::Change> changes = options_.changes;
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    size_t nextChange = 0;
     auto startSession = [&] {
         streaming = true;
         tag = 0;
         sessionFrames = 0;
+        nextChange = 0;
         s.model.startSession();
         s.builder.reset();
         next = Clock::now();
@@ -227,6 +232,15 @@ void Simulator::run() {
     auto sendFrame = [&]() -> bool {
         double t = double(s.audioFrames) * kFrameAudioSeconds;
         ++s.audioFrames;
+        for (; nextChange < changes.size() &&
+               changes[nextChange].seconds * options_.framesPerSecond <= double(sessionFrames);
+             ++nextChange) {
+            const SimOptions::Change& c = changes[nextChange];
+            if (c.what == SimOptions::Change::What::WaterfallSpeed)
+                s.model.changeWaterfallSpeed(c.value);
+            else
+                s.model.changeDisplayRate(c.value);
+        }
         AntennaStatus antenna;  // without a rotator the antenna is reported as not found
         if (rotator_) antenna = rotator_->status();
         s.model.tick(t, s.measured, &antenna);
@@ -355,10 +369,27 @@ void Simulator::run() {
             }
         }
         if (s.update.active() && client >= 0) {
-            s.update.tick(nowMs(), replies);
+            std::vector<uint8_t> rest;
+            s.update.tick(nowMs(), replies, rest);
             if (!sendReplies()) {
                 drop();
                 continue;
+            }
+            if (!s.update.active()) {
+                // The resume byte waited for the erase's end; what came after it are commands.
+                log_.add({proto::kHello});
+                startSession();
+                commands.clear();
+                s.parser.feed(rest.data(), rest.size(), commands);
+                for (const auto& c : commands) {
+                    log_.add(c.bytes);
+                    if (c.kind == Command::Kind::Ack) {
+                        ++acks_;
+                        s.builder.acknowledge(uint32_t(c.value));
+                    } else if (c.kind != Command::Kind::Single) {
+                        s.model.apply(c);
+                    }
+                }
             }
         }
         if (streaming && client >= 0 && Clock::now() >= next) {

@@ -47,6 +47,15 @@ struct SimOptions {
     // Every column of every spectrum line at this height (0 .. 511) instead of the synthesised band.
     std::optional<uint16_t> flatSpectrum;
 
+    // Settings the receiver changes by itself while a session runs, each reported as it changes.
+    struct Change {
+        enum class What { WaterfallSpeed, DisplayRate };
+        double seconds = 0.0;  // after the session started, counted in frames sent
+        What what = What::WaterfallSpeed;
+        int32_t value = 0;  // waterfall speed 0 .. 255; display rate 0 "Full" .. 3 "1/4"
+    };
+    std::vector<Change> changes;  // in any order
+
     // The update mode: how long the erase, the busy waits and the burn steps take.
     UpdateTiming update;
     // Each complete image received is written here as firmware.bin or driver.bin (empty: nowhere).
@@ -78,7 +87,7 @@ class Simulator {
     std::vector<LoggedCommand> commands() const { return log_.entries(); }
     CommandLog& log() { return log_; }
     SimStats stats() const;
-    // The last image an upload brought (complete or not), if any.
+    // The last complete image an upload brought, if any.
     std::optional<UpdateImage> updateImage() const;
 
   private:

@@ -103,6 +103,18 @@ TEST(CommandLine, RejectedArgumentsNameTheProblem) {
     EXPECT_EQ(kExitBadCommandLine, 2);
 }
 
+TEST(CommandLine, ErrorIsOneLineWhateverTheArgumentHolds) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bridge", "host:1\nkvestra: forged"},
+          {"--frobnicate\r\n\x1b[2J"},
+          {"--audio=pulse\t\x7f"}}) {
+        const auto r = parseCommandLine(args);
+        ASSERT_FALSE(r.ok);
+        EXPECT_EQ(r.error.find_first_of("\n\r\t\x1b\x7f"), std::string::npos) << r.error;
+    }
+    EXPECT_NE(parseCommandLine({"--bridge", "host:1\nx"}).error.find("host:1\\x0Ax"), std::string::npos);
+}
+
 TEST(CommandLine, UsageListsEveryOption) {
     const std::string usage = usageText();
     for (const char* opt : {"--bridge", "--kro", "--drives", "--audio", "--backlight", "--no-poweroff",

@@ -241,6 +241,24 @@ void microphonePage(Walk& w) {
     w.settingsPage(w.form.B_Mike, "01 0d 0e", w.dialog<TF_Mike>(), 2, "01 0a 04");
 }
 
+void microphoneEqualiser(Walk& w) {
+    // The 150 Hz slider moved by the operator sends its level to the receiver.
+    auto* mike = w.dialog<TF_Mike>();
+    ASSERT_NE(mike, nullptr);
+    w.mark();
+    w.click(w.form.B_Mike);
+    w.expectSent("01 0d 0e");
+    w.waitVisible(mike, true);
+    SOON(mike->armed(0), kDeviceAnswerMs);  // painted once: its movements count
+    w.mark();
+    mike->TB[0]->setValue(10);
+    w.expectSent("f5 0a 04 35 00 00 00");  // 63 - 10
+    w.mark();
+    w.click(mike->closeKey());
+    w.expectSent("01 0a 04");
+    w.waitVisible(mike, false);
+}
+
 void wifiPage(Walk& w) {
     // The channel row: touched and turned, then "Set + Close" has the bridge take it and close the page.
     auto* wifi = w.dialog<TF_WiFi>();
@@ -403,6 +421,7 @@ const Step kWalk[] = {
     {"Software Update", softwareUpdate},
     {"System", systemPage},
     {"Microphone", microphonePage},
+    {"Microphone equaliser", microphoneEqualiser},
     {"Wi-Fi", wifiPage},
     {"Undo", undoPage},
     {"Memory", memoryPage},

@@ -319,6 +319,45 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
     EXPECT_EQ(incremental.pixel(5, 5), spectrumBackground(5));
 }
 
+// Scaled (the windowed screen), the panels copy their images in bands; the picture must be the one a
+// single copy gives, at every scale and offset, whether the copy is smooth or not.
+TEST(SpectrumPanelDrawing, BandedCopyEqualsOneCopy) {
+    std::mt19937 rng(7);
+    QImage source(1026, 322, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+    struct Case {
+        double scale;
+        QPointF offset;
+        QRect target, from;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {0.8, {64.0, 294.4}, {0, 0, 1026, 322}, {0, 0, 1026, 322}, true},
+        {0.8, {64.0, 294.4}, {1, 1, 1024, 320}, {0, 1, 1024, 320}, true},   // the waterfall ring's block
+        {0.53, {3.3, 17.9}, {0, 40, 1026, 200}, {0, 40, 1026, 200}, true},  // some changed rows
+        {1.7, {0.0, 0.0}, {0, 0, 1026, 322}, {0, 0, 1026, 322}, true},
+        {0.8, {64.0, 294.4}, {0, 0, 1026, 322}, {0, 0, 1026, 322}, false},
+    };
+    for (const Case& c : cases) {
+        QImage one(1400, 900, QImage::Format_RGB32), banded(1400, 900, QImage::Format_RGB32);
+        one.fill(Qt::black);
+        banded.fill(Qt::black);
+        for (QImage* img : {&one, &banded}) {
+            QPainter p(img);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, c.smooth);
+            p.translate(c.offset);
+            p.scale(c.scale, c.scale);
+            p.setClipRect(QRect(0, 0, 1026, 322));  // a paint event's clip
+            if (img == &one)
+                p.drawImage(QRectF(c.target), source, QRectF(c.from));
+            else
+                drawImageInBands(p, c.target, source, c.from);
+        }
+        EXPECT_EQ(one, banded) << "scale " << c.scale << " smooth " << c.smooth;
+    }
+}
+
 bool anyInk(const QImage& img, const QRect& r) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)

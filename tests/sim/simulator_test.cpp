@@ -207,6 +207,31 @@ TEST(Simulator, BareReceiverReportsOnlyTheSettingsItWasGiven) {
     sim.stop();
 }
 
+// Changes the receiver makes by itself during a session come at their time, in time order, as the report
+// of the setting: waterfall speed as report 13, the display rate as the setup row with the settings word.
+TEST(Simulator, TimedChangesAreReportedInTheirOrder) {
+    Simulator sim;
+    SimOptions o;
+    o.framesPerSecond = 400;
+    o.bare = true;
+    using What = SimOptions::Change::What;
+    o.changes = {
+        {0.5, What::WaterfallSpeed, 3}, {0.25, What::DisplayRate, 2}, {0.75, What::WaterfallSpeed, 16}};
+    std::string error;
+    ASSERT_TRUE(sim.start(o, &error)) << error;
+    Client c(sim.tcpPort());
+    ASSERT_TRUE(c.connected());
+    c.send({0x12});
+    EXPECT_FALSE(c.until([](const ReportItem&) { return false; }, 1500));
+    const std::vector<ReportItem> items = c.items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0][0], 0xF5u | 11u << 8 | 1u << 16);  // setup row 11
+    EXPECT_EQ(items[0][1] >> 29 & 3u, 2u);
+    EXPECT_EQ(items[1], parameterItem(13, 0, {3}));
+    EXPECT_EQ(items[2], parameterItem(13, 0, {16}));
+    sim.stop();
+}
+
 TEST(Simulator, NewConnectionStartsANewSession) {
     Simulator sim;
     SimOptions o;

@@ -14,12 +14,40 @@ namespace kv {
 
 namespace {
 constexpr int kStripHeight = 8;
+// Scaled, the raster engine hands a transformed image copy of more than about a hundred pixel rows to its
+// thread pool; at 80 lines a second the hand-over costs more than the copy. Bands of this many rows of
+// the painter's device stay in the painting thread.
+constexpr int kBandRows = 64;
 
 void setupPanel(QWidget* w) {
     w->setFixedSize(kPanelWidth, kPanelHeight);
     w->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
 }
 }  // namespace
+
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source) {
+    // The scale may come from the painter's own transform or from the surface that redirects the paint
+    // (the scaled screen renders the form through a graphics view): the device transform holds both.
+    const QTransform device = p.deviceTransform();
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    if (device.type() <= QTransform::TxTranslate || !invertible) {
+        p.drawImage(target, image, source);
+        return;
+    }
+    // Each band is the same draw clipped to a few whole device rows, so the picture is the one a single
+    // draw gives. Not antialiased: an antialiased image draw goes to the thread pool however few rows it
+    // covers (the image's edges then fall on whole device pixels).
+    const QRect rows = device.mapRect(target).toAlignedRect();
+    for (int y = rows.top(); y <= rows.bottom(); y += kBandRows) {
+        const int n = std::min(kBandRows, rows.bottom() + 1 - y);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRect(back.mapRect(QRectF(rows.left(), y, rows.width(), n)), Qt::IntersectClip);
+        p.drawImage(target, image, source);
+        p.restore();
+    }
+}
 
 SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setupPanel(this);
@@ -39,11 +67,11 @@ void SpectrumPanel::paintEvent(QPaintEvent* event) {
         // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it
         // draws; the paint is clipped to the asked region all the same.
         const QRect r = event->rect().adjusted(0, -2, 0, 2) & rect();
-        p.drawImage(r.topLeft(), image_, r);
+        drawImageInBands(p, r, image_, r);
     } else {
         // Exposed, or the state moved without a new line: paint from the state and copy it all.
         painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
-        p.drawImage(0, 0, image_);
+        drawImageInBands(p, image_.rect(), image_, image_.rect());
     }
     fresh_ = false;
 }
@@ -60,7 +88,8 @@ void WaterfallPanel::paintEvent(QPaintEvent*) {
     // The ring image already holds the picture: one copy of its visible block, framed in yellow.
     const WaterfallRing& ring = model_.renderer().waterfall();
     QPainter p(this);
-    p.drawImage(QRect(1, 1, WaterfallRing::kWidth, WaterfallRing::kRows), ring.image(), ring.visibleRect());
+    drawImageInBands(p, QRect(1, 1, WaterfallRing::kWidth, WaterfallRing::kRows), ring.image(),
+                     ring.visibleRect());
     const QColor frame = QColor::fromRgb(panel_colour::kFrame);
     p.fillRect(0, 0, kPanelWidth, 1, frame);
     p.fillRect(0, kPanelHeight - 1, kPanelWidth, 1, frame);

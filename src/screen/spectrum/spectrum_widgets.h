@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QWidget>
 
@@ -12,6 +13,10 @@
 namespace kv {
 
 class SpectrumModel;
+
+// p.drawImage(target, image, source), the same picture (not antialiased); under a scaling transform drawn
+// in bands of a few device rows, which the raster engine copies in the painting thread.
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source);
 
 class SpectrumPanel : public QWidget {
     Q_OBJECT
