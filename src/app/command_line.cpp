@@ -108,7 +108,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
         const bool takesValue = name == "--bridge" || name == "--kro" || name == "--drives" ||
                                 name == "--audio" || name == "--backlight" || name == "--screenshot" ||
-                                name == "--screenshot-after";
+                                name == "--screenshot-after" || name == "--stats";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
             value = args[++i];
@@ -146,6 +146,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (s < 1 || s > 600)
                 return fail("bad value for --screenshot-after: '" + value + "' (1 to 600 seconds)");
             o.screenshotAfterS = s;
+        } else if (name == "--stats") {
+            const bool digits = !value.empty() && value.size() <= 5 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            const int s = digits ? std::stoi(value) : 0;
+            if (s < 1 || s > 86400)
+                return fail("bad value for --stats: '" + value + "' (1 to 86400 seconds)");
+            o.statsEveryS = s;
         } else if (name == "--no-poweroff") {
             o.noPowerOff = true;
         } else if (name == "--windowed") {
@@ -189,6 +196,8 @@ std::string usageText() {
            "                         (implies --no-poweroff and --backlight none)\n"
            "  --screenshot FILE      save the main screen as PNG once it is shown, then quit\n"
            "  --screenshot-after S   run S seconds before that picture (default 3)\n"
+           "  --stats S              every S seconds, write the link's figures (frames per second,\n"
+           "                         lost frames, reconnects, ...) as one line to standard error\n"
            "  --help                 show this text\n"
            "  --version              show the version\n";
 }

@@ -221,7 +221,7 @@ void Simulator::run() {
     size_t nextChange = 0;
     auto startSession = [&] {
         streaming = true;
-        tag = 0;
+        tag = faults.firstTag;
         sessionFrames = 0;
         nextChange = 0;
         s.model.startSession();
@@ -278,6 +278,8 @@ void Simulator::run() {
         }
         ++sessionFrames;
         ++frames_;
+        if (faults.skipNumbers && sessionFrames % uint64_t(faults.skipEvery) == 0)
+            tag += uint32_t(faults.skipNumbers);
         if (faults.closeAfterFrames && sessionFrames >= uint64_t(faults.closeAfterFrames)) return false;
         if (faults.stallMs && sessionFrames == uint64_t(faults.stallAfterFrames))
             next += std::chrono::milliseconds(faults.stallMs);

@@ -64,6 +64,8 @@ TEST(CommandLine, AcceptedArguments) {
              EXPECT_EQ(o.screenshotAfterS, 3);
          }},
         {{"--screenshot-after=20"}, [](auto& o) { EXPECT_EQ(o.screenshotAfterS, 20); }},
+        {{"--stats", "5"}, [](auto& o) { EXPECT_EQ(o.statsEveryS, 5); }},
+        {{"--stats=86400"}, [](auto& o) { EXPECT_EQ(o.statsEveryS, 86400); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -93,6 +95,9 @@ TEST(CommandLine, RejectedArgumentsNameTheProblem) {
         {{"--screenshot-after", "601"}, "601"},
         {{"--screenshot-after", "-5"}, "-5"},
         {{"--screenshot-after", "9999999999"}, "9999999999"},
+        {{"--stats", "0"}, "--stats"},
+        {{"--stats", "x"}, "'x'"},
+        {{"--stats"}, "--stats"},
     };
     for (const auto& [args, named] : cases) {
         SCOPED_TRACE(args.back());
