@@ -39,7 +39,8 @@ void BM_FrameCutter(benchmark::State& state) {
     constexpr int kFrames = 64;
     const std::vector<uint8_t> stream = makeStream(kFrames);
     ReleasingHooks hooks;
-    kv::FrameCutter cutter(hooks);
+    kv::LinkStats stats;
+    kv::FrameCutter cutter(hooks, stats);
     hooks.cutter = &cutter;
     kv::InputBuffer in;
     for (auto _ : state) {

@@ -8,7 +8,7 @@
 namespace {
 
 class FuzzHooks : public kv::LinkHooks {
-public:
+  public:
     kv::FrameCutter* cutter = nullptr;
     bool dialogVisible = false;
     bool holdSlots = false;
@@ -30,7 +30,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FuzzHooks hooks;
-    kv::FrameCutter cutter(hooks);
+    kv::LinkStats stats;
+    kv::FrameCutter cutter(hooks, stats);
     hooks.cutter = &cutter;
     hooks.dialogVisible = data[0] & 1;
     hooks.holdSlots = data[0] & 2;

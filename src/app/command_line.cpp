@@ -58,6 +58,24 @@ bool parseHostPort(const std::string& text, uint16_t defaultPort, HostPort& out)
 
 namespace {
 
+// The message names the argument as given; control characters in it (a line end would start a forged
+// line in the journal) are written as \xNN.
+std::string printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 bool validAudio(const std::string& choice) {
     if (choice == "null" || choice == "alsa") return true;
     return choice.rfind("alsa:", 0) == 0 && choice.size() > 5;
@@ -72,7 +90,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     bool backlightGiven = false;
     auto fail = [&r](const std::string& message) {
         r.ok = false;
-        r.error = message;
+        r.error = printable(message);
         return r;
     };
 
@@ -90,7 +108,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
         const bool takesValue = name == "--bridge" || name == "--kro" || name == "--drives" ||
                                 name == "--audio" || name == "--backlight" || name == "--screenshot" ||
-                                name == "--screenshot-after";
+                                name == "--screenshot-after" || name == "--stats";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
             value = args[++i];
@@ -128,6 +146,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (s < 1 || s > 600)
                 return fail("bad value for --screenshot-after: '" + value + "' (1 to 600 seconds)");
             o.screenshotAfterS = s;
+        } else if (name == "--stats") {
+            const bool digits = !value.empty() && value.size() <= 5 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            const int s = digits ? std::stoi(value) : 0;
+            if (s < 1 || s > 86400)
+                return fail("bad value for --stats: '" + value + "' (1 to 86400 seconds)");
+            o.statsEveryS = s;
         } else if (name == "--no-poweroff") {
             o.noPowerOff = true;
         } else if (name == "--windowed") {
@@ -171,6 +196,8 @@ std::string usageText() {
            "                         (implies --no-poweroff and --backlight none)\n"
            "  --screenshot FILE      save the main screen as PNG once it is shown, then quit\n"
            "  --screenshot-after S   run S seconds before that picture (default 3)\n"
+           "  --stats S              every S seconds, write the link's figures (frames per second,\n"
+           "                         lost frames, reconnects, ...) as one line to standard error\n"
            "  --help                 show this text\n"
            "  --version              show the version\n";
 }

@@ -28,6 +28,7 @@ struct Options {
     bool version = false;      // --version
     std::string screenshot;    // --screenshot FILE: save the main screen as PNG once shown, then quit
     int screenshotAfterS = 3;  // --screenshot-after SECONDS: how long the program runs before that
+    int statsEveryS = 0;       // --stats SECONDS: the link's figures as one log line this often (0: never)
 };
 
 Options defaultOptions();

@@ -18,6 +18,7 @@
 #include "audio/wav_recorder.h"
 #include "dialogs/dialog_bind.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/link_panel.h"
 #include "dialogs/message_dialog.h"
 #include "link/antenna.h"
 #include "link/command_records.h"
@@ -133,6 +134,10 @@ struct Program::Parts {
     UpdatePort updatePort{*this};
     std::unique_ptr<Startup> startup;
     std::unique_ptr<MainControls> controls;  // knob, fields, spectrum touches, sliders, touch lock
+    QPointer<LinkPanel> linkPanel;           // the main form owns it
+    // Frame numbers as the frame handler sees them: a missing number is a spectrum line missing from the
+    // waterfall.
+    FrameSequence handledFrames;
 
     // Required hooks found empty while the parts were put together; start-up refuses to go on with any.
     std::vector<std::string> missingHooks;
@@ -216,6 +221,9 @@ bool Program::start() {
     parts.showRecordFile = [this](const QString& text) { p_->form->E_File->setText(text); };
     parts.frame = [this](const FrameRef& f) { handleFrame(f.body, f.tag, f.length); };
     parts.resetIndicators = [this] {
+        // The link is down: the waterfall row after it spans a hole, and the numbering starts again.
+        p_->handledFrames.restart();
+        p_->spectrum->noteGap();
         p_->model.LWiFi.setText("0%");
         p_->model.PBWiFi.setValue(0);
         applyModel();
@@ -367,6 +375,11 @@ bool Program::start() {
     p.dispatcher->setPageItemHandler(p.pageReports.get());
     p.dispatcher->setDialogPages(&p.pages);
 
+    LinkPanelHooks linkPanelHooks;
+    linkPanelHooks.figures = [this] { return linkFigures(); };
+    linkPanelHooks.formScale = [this] { return p_->form->layoutScale(); };
+    p.linkPanel = new LinkPanel(p.form.get(), p.required(std::move(linkPanelHooks)));
+
     wireForm();
     if (!p.missingHooks.empty()) {
         for (const std::string& name : p.missingHooks)
@@ -378,12 +391,37 @@ bool Program::start() {
     recorderDone(p.recorder->findNextFile(), false);
     if (!options_.screenshot.empty())
         QTimer::singleShot(options_.screenshotAfterS * 1000, this, &Program::takeScreenshot);
+    if (options_.statsEveryS > 0) {
+        auto* stats = new QTimer(this);
+        connect(stats, &QTimer::timeout, this, [this] { logLine(formatLinkFigures(linkFigures())); });
+        stats->start(options_.statsEveryS * 1000);
+    }
     return true;
 }
 
 const TReceiverState& Program::state() const { return p_->state; }
 const MainScreenModel& Program::model() const { return p_->model; }
 const std::vector<std::string>& Program::missingHooks() const { return p_->missingHooks; }
+
+LinkFigures Program::linkFigures() const {
+    const Parts& p = *p_;
+    LinkFigures f = p.startup->linkStats().snapshot(LinkStats::steadyNs());
+    if (const FrameCutter* cutter = p.startup->frameCutter()) f.framesDroppedBusy = cutter->framesDropped();
+    f.blocksAcknowledged = p.dispatcher->acknowledged();
+    f.blocksRepeated = p.dispatcher->reassembly().repeats();
+    if (const TCommandQueue* queue = p.startup->queue()) {
+        f.commandsWaiting = queue->count();
+        f.commandsRefused = queue->turnedAway();
+    }
+    f.ringFillPercent = p.ring->queued() * 100 / PlaybackRing::kBuffers;
+    f.ringPlaying = p.ring->playing();
+    f.ringUnderruns = p.ring->underruns();
+    return f;
+}
+
+void Program::openLinkPanel() {
+    if (p_->linkPanel) p_->linkPanel->open();
+}
 
 void Program::stop() {
     if (!p_ || !p_->startup) return;
@@ -401,6 +439,11 @@ void Program::wireForm() {
     auto* spectrumPanel = new SpectrumPanel(*p.spectrum);
     f.replaceControl("Panel2", spectrumPanel);
     f.replaceControl("Panel3", new WaterfallPanel(*p.spectrum));
+    // Beside the waterfall, the marks of its rows that span lost lines or a dropped link; under the tick
+    // lines that share its place.
+    auto* holes = new WaterfallHoleStrip(*p.spectrum, f.canvas());
+    holes->setGeometry(WaterfallHoleStrip::place());
+    holes->lower();
     f.replaceControl("Rxgrid1", new TickStrip(*p.spectrum, TickStrip::Kind::Top));
     f.replaceControl("Rxgrid2", new TickStrip(*p.spectrum, TickStrip::Kind::Middle));
     f.replaceControl("Rxgrid3", new TickStrip(*p.spectrum, TickStrip::Kind::Middle));
@@ -476,6 +519,7 @@ void Program::wireForm() {
                 form->close();
         }
     };
+    controls.openLinkPanel = [this] { openLinkPanel(); };
     controls.setDabListEnabled = [this](bool enabled) {
         TF_DAB* dab = p_->dialogs->F_DAB;
         if (dab && dab->isVisible() && dab->LV_Prog) dab->LV_Prog->setEnabled(enabled);
@@ -498,6 +542,7 @@ void Program::wireForm() {
 }
 
 void Program::handleFrame(const uint8_t* body, uint16_t tag, uint16_t length) {
+    if (p_->handledFrames.missingBefore(tag) > 0) p_->spectrum->noteGap();
     p_->dispatcher->handleFrame(body, tag, length);
     applyModel();
 }

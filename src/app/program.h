@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "audio/wav_recorder.h"
+#include "link/link_stats.h"
 
 namespace kv {
 
@@ -34,6 +35,8 @@ class Program : public QObject {
     const MainScreenModel& model() const;
     // The required hooks start() found empty ("group.name"); start() refuses to run with any.
     const std::vector<std::string>& missingHooks() const;
+    // The link's figures now, gathered from the parts that count them (UI thread).
+    LinkFigures linkFigures() const;
 
   private:
     struct Parts;
@@ -48,6 +51,7 @@ class Program : public QObject {
     // Shows what a recorder action asks for: the record key's state, the file field, a message.
     void recorderDone(const WavRecorder::Result& result, bool fromFrame);
     void takeScreenshot();
+    void openLinkPanel();
 
     Options options_;
     std::unique_ptr<Parts> p_;

@@ -108,8 +108,8 @@ bool Startup::start() {
     queue_->sendEvent().reset();
     sendThread_ = std::make_unique<TSThread>(*queue_, *parts_.client, Closing);
     sendThread_->start();
-    receiveThread_ = std::make_unique<TWLAN>(*parts_.client, *queue_, static_cast<LinkHooks&>(*this), Closing,
-                                             parts_.timing);
+    receiveThread_ = std::make_unique<TWLAN>(*parts_.client, *queue_, static_cast<LinkHooks&>(*this),
+                                             linkStats_, Closing, parts_.timing);
     receiveThread_->start();
     displayEvent_ = std::make_unique<ManualResetEvent>();
     QObject* window = messageWindow_.get();

@@ -22,6 +22,7 @@
 #include "app/next_record_file.h"
 #include "link/command_queue.h"
 #include "link/link_hooks.h"
+#include "link/link_stats.h"
 #include "link/protocol.h"
 #include "link/receive_thread.h"
 #include "platform/audio_out.h"
@@ -105,6 +106,11 @@ class Startup : private LinkHooks {
     uint64_t framesPosted() const { return framesPosted_.load(); }
     uint64_t framesHandled() const { return framesHandled_; }
 
+    // The link's health figures, counted by the receive thread from the start of the program.
+    const LinkStats& linkStats() const { return linkStats_; }
+    // The receive thread's frame cutter, or nullptr without a link.
+    const FrameCutter* frameCutter() const { return receiveThread_ ? &receiveThread_->cutter() : nullptr; }
+
     // The update dialog's visibility as the receive thread sees it.
     void setUpdateDialogVisible(bool visible) { updateVisible_ = visible; }
 
@@ -120,6 +126,7 @@ class Startup : private LinkHooks {
     void resetIndicators() override;
 
     StartupParts parts_;
+    LinkStats linkStats_;
     bool started_ = false;
     bool stopped_ = false;
     bool linkRunning_ = false;

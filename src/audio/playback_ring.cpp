@@ -65,7 +65,10 @@ void PlaybackRing::onDone(int buffer) {
     if (!(f & kInQueue)) return;
     f = (f & ~kInQueue) | kDone;
     --queued_;
-    if (queued_ < kUnderrunQueued) playing_ = false;
+    if (queued_ < kUnderrunQueued && playing_) {
+        playing_ = false;
+        ++underruns_;
+    }
     if (!(playIndex_ != 0 && queued_ >= kFillRefreshBelow) && fillListener_)
         fillListener_(queued_ * 100 / kBuffers);
 }

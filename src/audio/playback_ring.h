@@ -59,6 +59,8 @@ class PlaybackRing {
     int fillIndex() const { return fillIndex_; }
     int playIndex() const { return playIndex_; }
     int queued() const { return queued_; }
+    // Times the card ran so low that queueing stopped until the ring was full again.
+    uint64_t underruns() const { return underruns_; }
     uint32_t flags(int buffer) const { return flags_[static_cast<size_t>(buffer)]; }
 
   private:
@@ -72,6 +74,7 @@ class PlaybackRing {
     int fillIndex_ = 0;
     int playIndex_ = 0;
     int queued_ = 0;
+    uint64_t underruns_ = 0;
     Optional<void(int)> fillListener_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dialogs/dab_dialog.h"
+#include "dialogs/dab_picture_decode.h"
 #include "dialogs/kro_dialog.h"
 #include "maintenance/update_form.h"
 #include "state/main_screen_model.h"
@@ -54,9 +55,10 @@ void applyDialogModel(MainScreenModel& model, uint64_t& seen, const DialogBindFo
 }
 
 bool showDabPicture(TF_DAB& dab, const QByteArray& picture) {
-    QPixmap pixmap;
-    if (!dab.RMOT || picture.isEmpty() || !pixmap.loadFromData(picture)) return false;
-    dab.RMOT->setPixmap(pixmap);
+    if (!dab.RMOT) return false;
+    const QImage image = decodeDabPicture(picture);
+    if (image.isNull()) return false;
+    dab.RMOT->setPixmap(QPixmap::fromImage(image));
     return true;
 }
 

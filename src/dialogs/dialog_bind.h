@@ -24,7 +24,8 @@ struct DialogBindForms {
 void applyDialogModel(MainScreenModel& model, uint64_t& seen, const DialogBindForms& forms);
 
 // A complete slideshow picture from the device becomes the DAB view's picture. A picture that does not
-// decode leaves the previous one in place; returns whether the picture was taken.
+// decode, or is larger than the cap of decodeDabPicture, leaves the previous one in place; returns whether
+// the picture was taken.
 bool showDabPicture(TF_DAB& dab, const QByteArray& picture);
 
 }  // namespace kv

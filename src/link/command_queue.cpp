@@ -5,8 +5,10 @@
 namespace kv {
 
 AppendResult TCommandQueue::append(const TCommandString& item, LimitPolicy policy) {
-    if (policy != LimitPolicy::Always && count_.load() >= kLimit)
+    if (policy != LimitPolicy::Always && count_.load() >= kLimit) {
+        turnedAway_.fetch_add(1, std::memory_order_relaxed);
         return policy == LimitPolicy::Refuse ? AppendResult::Refused : AppendResult::Dropped;
+    }
     std::lock_guard lock(QueueLock);
     CommandList.push_back(item);
     count_.store(CommandList.size());

@@ -36,6 +36,8 @@ class TCommandQueue {
 
     // Items pending (read without the lock, as senders do before appending).
     size_t count() const { return count_.load(); }
+    // Items turned away for a full queue (refused or dropped) since start (any thread).
+    uint64_t turnedAway() const { return turnedAway_.load(std::memory_order_relaxed); }
 
     // Send thread: under the queue lock, resets SendEvent and, if `client` is connected, writes the items
     // oldest first, each in one write, removing each once written. Stops at the first failed write, which
@@ -55,6 +57,7 @@ class TCommandQueue {
     std::deque<TCommandString> CommandList;
     ManualResetEvent SendEvent;
     std::atomic<size_t> count_{0};
+    std::atomic<uint64_t> turnedAway_{0};
     std::atomic<bool> held_{false};  // changed under QueueLock
 };
 

@@ -17,8 +17,8 @@ constexpr size_t kWordMask = ~size_t(3);
 
 }  // namespace
 
-FrameCutter::FrameCutter(LinkHooks& hooks)
-    : hooks_(hooks), slots_(std::make_unique<std::array<Slot, proto::kFrameSlots>>()) {
+FrameCutter::FrameCutter(LinkHooks& hooks, LinkStats& stats)
+    : hooks_(hooks), stats_(stats), slots_(std::make_unique<std::array<Slot, proto::kFrameSlots>>()) {
     for (auto& h : held_) h.store(false);
 }
 
@@ -83,6 +83,7 @@ bool FrameCutter::cutHeader(InputBuffer& in) {
     // Not a header: search the stream for the next one, starting one byte further on.
     resyncs_.fetch_add(1, std::memory_order_relaxed);
     in.consume(1);
+    stats_.bytesSkipped(1);
     searching_ = true;
     return true;
 }
@@ -93,12 +94,16 @@ void FrameCutter::resynchronise(InputBuffer& in) {
     const uint8_t* hit = std::search(begin, end, std::begin(kHeaderPattern), std::end(kHeaderPattern));
     if (hit != end) {
         in.consume(static_cast<size_t>(hit - begin));
+        stats_.bytesSkipped(static_cast<uint64_t>(hit - begin));
         searching_ = false;
         return;
     }
     // Keep only what could still be the start of a header.
     const size_t keep = sizeof kHeaderPattern - 1;
-    if (in.size() > keep) in.consume(in.size() - keep);
+    if (in.size() > keep) {
+        stats_.bytesSkipped(in.size() - keep);
+        in.consume(in.size() - keep);
+    }
 }
 
 void FrameCutter::cutBody(InputBuffer& in) {
@@ -116,6 +121,7 @@ void FrameCutter::cutBody(InputBuffer& in) {
 
 void FrameCutter::finishFrame() {
     framesFlowing_.store(true);
+    stats_.frameArrived(static_cast<uint16_t>(tag_ & 0xFFFF), LinkStats::steadyNs());
     if (dropping_) {
         // The consumer still holds the next slot: this frame is lost, the held one stays intact.
         dropping_ = false;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "link/link_hooks.h"
+#include "link/link_stats.h"
 #include "link/protocol.h"
 #include "platform/input_buffer.h"
 
@@ -27,7 +28,8 @@ namespace kv {
 
 class FrameCutter {
   public:
-    explicit FrameCutter(LinkHooks& hooks);
+    // Every frame cut (handed on or dropped) and every byte skipped is counted in `stats`.
+    FrameCutter(LinkHooks& hooks, LinkStats& stats);
     FrameCutter(const FrameCutter&) = delete;
     FrameCutter& operator=(const FrameCutter&) = delete;
 
@@ -67,6 +69,7 @@ class FrameCutter {
     void finishFrame();
 
     LinkHooks& hooks_;
+    LinkStats& stats_;
     std::unique_ptr<std::array<Slot, proto::kFrameSlots>> slots_;
     std::array<std::atomic<bool>, proto::kFrameSlots> held_{};
 

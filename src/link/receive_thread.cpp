@@ -10,9 +10,15 @@
 
 namespace kv {
 
-TWLAN::TWLAN(StreamClient& client, TCommandQueue& queue, LinkHooks& hooks, const std::atomic<bool>& closing,
-             ReceiveTiming timing)
-    : client_(client), queue_(queue), hooks_(hooks), closing_(closing), timing_(timing), cutter_(hooks) {}
+TWLAN::TWLAN(StreamClient& client, TCommandQueue& queue, LinkHooks& hooks, LinkStats& stats,
+             const std::atomic<bool>& closing, ReceiveTiming timing)
+    : client_(client),
+      queue_(queue),
+      hooks_(hooks),
+      stats_(stats),
+      closing_(closing),
+      timing_(timing),
+      cutter_(hooks, stats) {}
 
 TWLAN::~TWLAN() { stop(); }
 
@@ -62,6 +68,7 @@ void TWLAN::run() {
                 } catch (...) {
                 }
                 logLine("link: disconnected from " + bridge() + ": " + what);
+                recordLoss(LinkLoss::ReadError);
             }
             try {
                 client_.disconnect();
@@ -87,7 +94,10 @@ void TWLAN::pollPass() {
     const int got = client_.waitForData(timing_.pollMs);
     if (got < 0) {
         // The peer closed the connection or a read failed: the link is gone.
-        dropLink("the bridge closed the connection or a read failed");
+        if (client_.closedByPeer())
+            dropLink(LinkLoss::PeerClosed, "the bridge closed the connection");
+        else
+            dropLink(LinkLoss::ReadError, "a read failed");
         return;
     }
     if (got == 0 || stop_.load() || closing_.load()) {
@@ -103,24 +113,35 @@ void TWLAN::idleStep() {
     const bool silentWhileStreaming =
         idleCount_ > timing_.dropAfterEmptyPollsStreaming && cutter_.framesFlowing();
     if (closing_.load()) {
-        dropLink("the program is closing");
+        dropLink(std::nullopt, "the program is closing");
     } else if (silentWhileStreaming || idleCount_ > timing_.dropAfterEmptyPolls) {
         const int silentMs = idleCount_ * timing_.pollMs;
-        dropLink("no data for " + std::to_string(silentMs) + " ms" +
-                 (silentWhileStreaming ? " while frames were flowing" : ""));
+        dropLink(LinkLoss::Silence, "no data for " + std::to_string(silentMs) + " ms" +
+                                        (silentWhileStreaming ? " while frames were flowing" : ""));
     }
 }
 
-void TWLAN::dropLink(const std::string& cause) {
+void TWLAN::recordLoss(LinkLoss loss) { stats_.linkLost(loss, LinkStats::steadyNs(), LinkStats::wallMs()); }
+
+void TWLAN::dropLink(std::optional<LinkLoss> loss, const std::string& cause) {
     client_.inputBuffer().clear();
     client_.disconnect();
-    if (linked_) logLine("link: disconnected from " + bridge() + ": " + cause);
+    if (linked_) {
+        logLine("link: disconnected from " + bridge() + ": " + cause);
+        if (loss) recordLoss(*loss);
+    }
     linked_ = false;
     failureLogged_ = false;
     hooks_.resetIndicators();
 }
 
 void TWLAN::connectPass() {
+    if (linked_) {
+        // Connected, and now not, without a drop here: a write failed and marked the connection broken.
+        linked_ = false;
+        logLine("link: disconnected from " + bridge() + ": a write failed");
+        recordLoss(LinkLoss::WriteError);
+    }
     cutter_.resetStream();
     idleCount_ = 0;
     if (closing_.load() || stop_.load()) {
@@ -133,6 +154,7 @@ void TWLAN::connectPass() {
         if (!failureLogged_ && !stop_.load()) {
             failureLogged_ = true;
             logLine("link: cannot connect to " + bridge() + "; trying again until it answers");
+            recordLoss(LinkLoss::ConnectFailed);
         }
         client_.disconnect();
         hooks_.resetIndicators();
@@ -142,6 +164,7 @@ void TWLAN::connectPass() {
         return;
     }
     connects_.fetch_add(1);
+    stats_.connected();
     linked_ = true;
     failureLogged_ = false;
     logLine("link: connected to " + bridge());

@@ -6,16 +6,20 @@
 // empty poll while frames flow, on the 81st otherwise, and at once while the program is closing. Dropping
 // clears the input buffer, disconnects and resets the Wi-Fi indicators.
 // The program's log gets each connect and each drop with its cause, and the first failed connect of a
-// series; a bridge that stays away or a link that stays up writes nothing more.
+// series; a bridge that stays away or a link that stays up writes nothing more. The link's health figures
+// get the same events: each connect, and each loss of the link with its cause (for failed connects, the
+// first of a series).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "link/frame_cutter.h"
 #include "link/link_hooks.h"
+#include "link/link_stats.h"
 #include "link/protocol.h"
 #include "platform/manual_reset_event.h"
 
@@ -36,8 +40,8 @@ struct ReceiveTiming {
 
 class TWLAN {
   public:
-    TWLAN(StreamClient& client, TCommandQueue& queue, LinkHooks& hooks, const std::atomic<bool>& closing,
-          ReceiveTiming timing = {});
+    TWLAN(StreamClient& client, TCommandQueue& queue, LinkHooks& hooks, LinkStats& stats,
+          const std::atomic<bool>& closing, ReceiveTiming timing = {});
     ~TWLAN();  // stops the thread
     TWLAN(const TWLAN&) = delete;
     TWLAN& operator=(const TWLAN&) = delete;
@@ -63,14 +67,16 @@ class TWLAN {
     void connectPass();
     void pollPass();
     void idleStep();
-    // Drops the link; `cause` goes to the program's log.
-    void dropLink(const std::string& cause);
+    // Drops the link; `cause` goes to the program's log, `loss` (none while closing) to the figures.
+    void dropLink(std::optional<LinkLoss> loss, const std::string& cause);
+    void recordLoss(LinkLoss loss);
     std::string bridge() const;
     void waitGap(int ms);
 
     StreamClient& client_;
     TCommandQueue& queue_;
     LinkHooks& hooks_;
+    LinkStats& stats_;
     const std::atomic<bool>& closing_;
     const ReceiveTiming timing_;
     FrameCutter cutter_;

@@ -68,6 +68,13 @@ TF_Update::TF_Update(QWidget* mainForm, UpdateLink& link)
     GB_Update->setObjectName("GB_Update");
     GB_Update->setFont(pixelFont(28));
     GB_Update->setGeometry(24, 80, kWidth - 48, 330);
+    // Indicators large enough for a finger and plain to read on the dark form: a ring, filled when chosen.
+    GB_Update->setStyleSheet(
+        "QRadioButton::indicator { width: 26px; height: 26px; border-radius: 15px; border: 2px solid #FFFFFF;"
+        " background: #202020; }"
+        " QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5,"
+        " fx:0.5, fy:0.5, stop:0 #FFFFFF, stop:0.55 #FFFFFF, stop:0.6 #202020, stop:1 #202020); }"
+        " QRadioButton:disabled, QGroupBox:disabled { color: #A0A0A0; }");
     const std::array<std::pair<const char*, const char*>, 3> rows = {
         {{"RB_User", "User Interface"}, {"RB_kVestra", "kVestra Firmware"}, {"RB_WiFi", "WiFi Driver"}}};
     const std::array<const char*, 3> edits = {"E_User", "E_kVestra", "E_WiFi"};

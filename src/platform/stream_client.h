@@ -21,6 +21,8 @@ class StreamClient {
     // bytes, 0 when nothing came (time-out or interrupt), -1 when the connection failed or the peer closed it
     // (the client then reports not connected).
     virtual int waitForData(int ms) = 0;
+    // After waitForData() returned -1: true when the peer closed the connection, false when a read failed.
+    virtual bool closedByPeer() const { return false; }
     virtual InputBuffer& inputBuffer() = 0;
     virtual void disconnect() = 0;  // closes gracefully; harmless when not connected
     virtual void interrupt() = 0;   // wakes a connect() or waitForData() in progress (any thread)

@@ -165,6 +165,7 @@ int TcpClient::waitForData(int ms) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // Peer closed (n == 0) or a socket error: the link is gone.
         if (total > 0) break;  // hand over what came first; the next wait reports the end
+        closedByPeer_.store(n == 0);
         connected_.store(false);
         return -1;
     }

@@ -27,6 +27,7 @@ class TcpClient : public StreamClient {
     bool connect(int timeoutMs) override;
     bool isConnected() const override { return connected_.load(); }
     int waitForData(int ms) override;
+    bool closedByPeer() const override { return closedByPeer_.load(); }
     size_t bytesAvailable() const { return input_.size(); }
     InputBuffer& inputBuffer() override { return input_; }
     void disconnect() override;
@@ -49,6 +50,7 @@ class TcpClient : public StreamClient {
     std::mutex writeLock_;  // guards fd_ changes and every write
     int fd_ = -1;           // changed only by the receive thread, under writeLock_
     std::atomic<bool> connected_{false};
+    std::atomic<bool> closedByPeer_{false};  // how the last read that ended the connection ended
     std::atomic<int> writeTimeoutMs_{500};
 
     int wakeFd_ = -1;  // eventfd that interrupt() signals

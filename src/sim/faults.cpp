@@ -21,6 +21,10 @@ const char* faultUsage() {
            "number\n"
            "  --fault long-report[=E]    every E frames (default 200) a block whose last report overruns "
            "it\n"
+           "  --fault skip=N@E           after every E-th frame leave out N frame numbers (frames lost on "
+           "the air)\n"
+           "  --fault first-tag=T        number each session's frames from T (e.g. 65520: a 16-bit wrap "
+           "soon)\n"
            "  --fault update-silent[=N]  in update mode answer N packets (default 0: not even the request),\n"
            "                             then nothing more\n"
            "  --fault update-error=N     in update mode answer the N-th packet with an error\n"
@@ -56,6 +60,15 @@ bool parseFault(const std::string& text, Faults& f, std::string& error) {
     } else if (name == "repeat-number") {
         f.repeatNumberEvery = 200;
         ok = value.empty() || (number(value, f.repeatNumberEvery) && f.repeatNumberEvery > 0);
+    } else if (name == "skip") {
+        auto at = value.find('@');
+        ok = at != std::string_view::npos && number(value.substr(0, at), f.skipNumbers) &&
+             f.skipNumbers > 0 && f.skipNumbers < 32768 && number(value.substr(at + 1), f.skipEvery) &&
+             f.skipEvery > 0;
+    } else if (name == "first-tag") {
+        int first = 0;
+        ok = number(value, first);
+        f.firstTag = uint32_t(first);
     } else if (name == "long-report") {
         f.longReportEvery = 200;
         ok = value.empty() || (number(value, f.longReportEvery) && f.longReportEvery > 0);

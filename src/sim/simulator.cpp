@@ -221,7 +221,7 @@ void Simulator::run() {
     size_t nextChange = 0;
     auto startSession = [&] {
         streaming = true;
-        tag = 0;
+        tag = faults.firstTag;
         sessionFrames = 0;
         nextChange = 0;
         s.model.startSession();
@@ -278,6 +278,8 @@ void Simulator::run() {
         }
         ++sessionFrames;
         ++frames_;
+        if (faults.skipNumbers && sessionFrames % uint64_t(faults.skipEvery) == 0)
+            tag += uint32_t(faults.skipNumbers);
         if (faults.closeAfterFrames && sessionFrames >= uint64_t(faults.closeAfterFrames)) return false;
         if (faults.stallMs && sessionFrames == uint64_t(faults.stallAfterFrames))
             next += std::chrono::milliseconds(faults.stallMs);
@@ -369,10 +371,27 @@ void Simulator::run() {
             }
         }
         if (s.update.active() && client >= 0) {
-            s.update.tick(nowMs(), replies);
+            std::vector<uint8_t> rest;
+            s.update.tick(nowMs(), replies, rest);
             if (!sendReplies()) {
                 drop();
                 continue;
+            }
+            if (!s.update.active()) {
+                // The resume byte waited for the erase's end; what came after it are commands.
+                log_.add({proto::kHello});
+                startSession();
+                commands.clear();
+                s.parser.feed(rest.data(), rest.size(), commands);
+                for (const auto& c : commands) {
+                    log_.add(c.bytes);
+                    if (c.kind == Command::Kind::Ack) {
+                        ++acks_;
+                        s.builder.acknowledge(uint32_t(c.value));
+                    } else if (c.kind != Command::Kind::Single) {
+                        s.model.apply(c);
+                    }
+                }
             }
         }
         if (streaming && client >= 0 && Clock::now() >= next) {

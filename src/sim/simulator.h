@@ -87,7 +87,7 @@ class Simulator {
     std::vector<LoggedCommand> commands() const { return log_.entries(); }
     CommandLog& log() { return log_; }
     SimStats stats() const;
-    // The last image an upload brought (complete or not), if any.
+    // The last complete image an upload brought, if any.
     std::optional<UpdateImage> updateImage() const;
 
   private:

@@ -65,10 +65,10 @@ bool UpdateDevice::feed(const uint8_t* data, size_t size, int64_t now, std::vect
                         std::vector<uint8_t>& rest) {
     rest.clear();
     if (state_ == State::Off) {
-        rest.assign(data, data + size);
+        if (size > 0) rest.assign(data, data + size);
         return false;
     }
-    pending_.insert(pending_.end(), data, data + size);
+    if (size > 0) pending_.insert(pending_.end(), data, data + size);
     while (!pending_.empty()) {
         const uint8_t b = pending_[0];
         // The resume byte stands where a command or a packet would start.
@@ -194,13 +194,19 @@ void UpdateDevice::packetDone(int64_t now, std::vector<uint32_t>& replies) {
     due_.push_back({at, kBurnDone | uint32_t(faults_.burnFailure & 0xFF) << 8, State::Done});
 }
 
-void UpdateDevice::tick(int64_t now, std::vector<uint32_t>& replies) {
+void UpdateDevice::tick(int64_t now, std::vector<uint32_t>& replies, std::vector<uint8_t>& rest) {
+    rest.clear();
+    bool moved = false;
     while (!due_.empty() && due_.front().at <= now) {
         const Due d = due_.front();
         due_.erase(due_.begin());
         reply(d.reply, replies);
-        if (d.next != State::Off) state_ = d.next;
+        if (d.next != State::Off) {
+            state_ = d.next;
+            moved = true;
+        }
     }
+    if (moved && !pending_.empty()) feed(nullptr, 0, now, replies, rest);
 }
 
 }  // namespace kv::sim

@@ -57,8 +57,10 @@ class UpdateDevice {
               std::vector<uint8_t>& rest);
     // A new connection: the update mode ends.
     void reset();
-    // Replies due by now (the end of the erase, a busy packet's ready, burn steps).
-    void tick(int64_t nowMs, std::vector<uint32_t>& replies);
+    // Replies due by now (the end of the erase, a busy packet's ready, burn steps). Bytes that waited for
+    // the erase's end are taken then; when they held the resume byte, the update mode ends and the bytes
+    // after it are in `rest`.
+    void tick(int64_t nowMs, std::vector<uint32_t>& replies, std::vector<uint8_t>& rest);
     std::optional<int64_t> nextDueMs() const;
 
     // The last image received (complete or not), once an upload has started.

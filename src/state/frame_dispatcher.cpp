@@ -51,6 +51,7 @@ void FrameDispatcher::acknowledge(uint32_t report) {
     if (!frameHooks_.writeAck) return;
     try {
         frameHooks_.writeAck(ack_.data(), ack_.size());
+        ++acknowledged_;
     } catch (...) {
         // A closed link: the receive thread reconnects.
     }

@@ -36,6 +36,8 @@ class FrameDispatcher {
 
     const LinkQuality& linkQuality() const { return quality_; }
     const ReportReassembly& reassembly() const { return reassembly_; }
+    // Report blocks acknowledged to the device since start.
+    uint64_t acknowledged() const { return acknowledged_; }
     ReportHandlers& reports() { return reports_; }
 
   private:
@@ -52,6 +54,7 @@ class FrameDispatcher {
     LinkQuality quality_;
     ReportReassembly reassembly_;
     std::array<uint8_t, proto::kAckSize> ack_{proto::kAckByte, 0, 0, 0, 0};
+    uint64_t acknowledged_ = 0;
 };
 
 }  // namespace kv

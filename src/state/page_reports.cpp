@@ -89,6 +89,10 @@ QString deviceLineText(uint8_t bridgeVersion, uint16_t serial, uint32_t value, c
 std::optional<QString> readFirstLine(const std::filesystem::path& file, size_t limit) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
+    return firstLineOf(in, limit);
+}
+
+std::optional<QString> firstLineOf(std::istream& in, size_t limit) {
     std::string line;
     char c;
     bool any = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,5 +97,7 @@ QString deviceLineText(uint8_t bridgeVersion, uint16_t serial, uint32_t value, c
 // The first line of a text file without its line end, reading at most `limit` bytes; nothing when the file
 // cannot be opened or is empty.
 std::optional<QString> readFirstLine(const std::filesystem::path& file, size_t limit = 4096);
+// The same from a stream of the file's bytes.
+std::optional<QString> firstLineOf(std::istream& in, size_t limit = 4096);
 
 }  // namespace kv

@@ -10,7 +10,11 @@ bool ReportReassembly::feed(const uint8_t* body, size_t length) {
     const uint32_t header = proto::readLe32(body + proto::kReportHeaderOffset);
     const size_t n = header & 0xFF;
     const uint32_t r = (header >> 8) & proto::kReportNumberMask;
-    if (n < 1 || n > size_t(proto::kMaxReportWordsPerFrame) || r == 0 || r == lastReport_) return false;
+    if (n < 1 || n > size_t(proto::kMaxReportWordsPerFrame) || r == 0) return false;
+    if (r == lastReport_) {
+        ++repeats_;
+        return false;
+    }
     // The words must lie inside the body handed over.
     if (proto::kReportWordsOffset + 4 * n > length) return false;
     const uint8_t* words = body + proto::kReportWordsOffset;

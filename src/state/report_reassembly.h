@@ -22,6 +22,8 @@ class ReportReassembly {
     uint32_t reportNumber() const { return lastReport_; }
     uint32_t lastReportNumber() const { return lastReport_; }
     int32_t bytesPending() const { return pending_; }
+    // Frames whose report block came again under the number last handled (not handled again).
+    uint64_t repeats() const { return repeats_; }
 
   private:
     std::array<uint8_t, proto::kReportBlockMax> buffer_{};
@@ -29,6 +31,7 @@ class ReportReassembly {
     int32_t pending_ = 0;
     size_t blockLength_ = 0;
     uint32_t lastReport_ = kNoReport;
+    uint64_t repeats_ = 0;
 };
 
 }  // namespace kv

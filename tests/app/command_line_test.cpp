@@ -64,6 +64,8 @@ TEST(CommandLine, AcceptedArguments) {
              EXPECT_EQ(o.screenshotAfterS, 3);
          }},
         {{"--screenshot-after=20"}, [](auto& o) { EXPECT_EQ(o.screenshotAfterS, 20); }},
+        {{"--stats", "5"}, [](auto& o) { EXPECT_EQ(o.statsEveryS, 5); }},
+        {{"--stats=86400"}, [](auto& o) { EXPECT_EQ(o.statsEveryS, 86400); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -93,6 +95,9 @@ TEST(CommandLine, RejectedArgumentsNameTheProblem) {
         {{"--screenshot-after", "601"}, "601"},
         {{"--screenshot-after", "-5"}, "-5"},
         {{"--screenshot-after", "9999999999"}, "9999999999"},
+        {{"--stats", "0"}, "--stats"},
+        {{"--stats", "x"}, "'x'"},
+        {{"--stats"}, "--stats"},
     };
     for (const auto& [args, named] : cases) {
         SCOPED_TRACE(args.back());
@@ -101,6 +106,18 @@ TEST(CommandLine, RejectedArgumentsNameTheProblem) {
         EXPECT_NE(r.error.find(named), std::string::npos) << r.error;
     }
     EXPECT_EQ(kExitBadCommandLine, 2);
+}
+
+TEST(CommandLine, ErrorIsOneLineWhateverTheArgumentHolds) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bridge", "host:1\nkvestra: forged"},
+          {"--frobnicate\r\n\x1b[2J"},
+          {"--audio=pulse\t\x7f"}}) {
+        const auto r = parseCommandLine(args);
+        ASSERT_FALSE(r.ok);
+        EXPECT_EQ(r.error.find_first_of("\n\r\t\x1b\x7f"), std::string::npos) << r.error;
+    }
+    EXPECT_NE(parseCommandLine({"--bridge", "host:1\nx"}).error.find("host:1\\x0Ax"), std::string::npos);
 }
 
 TEST(CommandLine, UsageListsEveryOption) {

@@ -25,6 +25,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/link_panel.h"
 #include "dialogs/message_dialog.h"
 #include "maintenance/update_form.h"
 #include "screen/main_form.h"
@@ -407,6 +408,19 @@ void loopAntenna(Walk& w) {
     w.waitVisible(kro, false);
 }
 
+// A double tap on the Wi-Fi percentage opens the link panel: frames arrive at the receiver's rate and none
+// was lost; its Close key closes it.
+void linkPanel(Walk& w) {
+    auto* panel = w.dialog<LinkPanel>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseDClick(w.form.LWiFi, Qt::LeftButton);
+    w.waitVisible(panel, true);
+    SOON(panel->rowText("Frames per second").toInt() >= 100, 5000);  // the receiver sends 160 a second
+    EXPECT_EQ(panel->rowText("Lost since start"), "0");
+    w.click(panel->B_Close);
+    w.waitVisible(panel, false);
+}
+
 struct Step {
     const char* name;
     void (*run)(Walk&);
@@ -423,6 +437,7 @@ const Step kWalk[] = {
     {"Microphone", microphonePage},
     {"Microphone equaliser", microphoneEqualiser},
     {"Wi-Fi", wifiPage},
+    {"link panel", linkPanel},
     {"Undo", undoPage},
     {"Memory", memoryPage},
     {"Recorder", recorderPage},

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "dialog_fixture.h"
+#include "dialogs/dab_picture_decode.h"
 #include "maintenance/update_form.h"
 #include "platform/drives.h"
 #include "state/report_handlers.h"
@@ -124,6 +125,36 @@ TEST(DialogBind, PictureThatDoesNotDecodeKeepsThePreviousOne) {
     EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(8, 6));
     EXPECT_FALSE(showDabPicture(dab, QByteArray()));
     EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(8, 6));
+}
+
+QByteArray monoPngOf(QSize size) {
+    QImage image(size, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A few kilobytes of picture may announce a bitmap far beyond what the view shows: such a picture is
+// refused whole and the previous one stays; a picture at the cap is taken.
+TEST(DialogBind, PictureLargerThanTheCapIsRefused) {
+    BindRig rig;
+    TF_DAB& dab = *rig.dialogs->F_DAB;
+    ASSERT_TRUE(showDabPicture(dab, pngOf(QSize(8, 6))));
+    for (const QSize size :
+         {QSize(kMaxDabPictureSide + 1, 4), QSize(4, kMaxDabPictureSide + 1), QSize(6000, 6000)}) {
+        SCOPED_TRACE(size.width() * 100000 + size.height());
+        const QByteArray png = monoPngOf(size);
+        ASSERT_LT(png.size(), 64 * 1024);
+        EXPECT_TRUE(decodeDabPicture(png).isNull());
+        EXPECT_FALSE(showDabPicture(dab, png));
+        EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(8, 6));
+    }
+    EXPECT_EQ(decodeDabPicture(monoPngOf(QSize(kMaxDabPictureSide, 3))).size(), QSize(kMaxDabPictureSide, 3));
+    ASSERT_TRUE(showDabPicture(dab, monoPngOf(QSize(kMaxDabPictureSide, kMaxDabPictureSide))));
+    EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(kMaxDabPictureSide, kMaxDabPictureSide));
 }
 
 TEST(DialogBind, UpdateLampFollowsTheModel) {

@@ -16,7 +16,8 @@ using test::makeReply;
 
 struct Cutter {
     test::RecordingHooks hooks;
-    FrameCutter cutter{hooks};
+    LinkStats stats;
+    FrameCutter cutter{hooks, stats};
     InputBuffer in;
     Cutter() {
         hooks.release = [this](int s) { cutter.releaseSlot(s); };
@@ -138,6 +139,10 @@ TEST(FrameCutter, FindsTheNextFrameAfterGarbageOrABadHeader) {
             for (const auto& f : c.hooks.frames()) EXPECT_TRUE(f.bodyIntact);
             EXPECT_GE(c.cutter.resyncs(), 1u);
             EXPECT_TRUE(c.hooks.replies().empty());
+            // Exactly the junk was skipped, and no frame number is missing.
+            EXPECT_EQ(c.stats.skipped(), k.junk.size());
+            EXPECT_EQ(c.stats.frames(), 3u);
+            EXPECT_EQ(c.stats.lost(), 0u);
         }
     }
 }
@@ -155,6 +160,7 @@ TEST(FrameCutter, GarbageFloodKeepsTheBufferSmallAndPostsNothing) {
     c.feed(makeFrame(77));
     c.feed(makeFrame(78));
     EXPECT_EQ(c.tags(), (std::vector<uint16_t>{77, 78}));
+    EXPECT_EQ(c.stats.skipped(), 32u * junk.size());
 }
 
 TEST(FrameCutter, UpdateRepliesWhileTheDialogIsVisible) {

@@ -23,10 +23,11 @@ struct Link {
     TCommandQueue queue;
     test::RecordingHooks hooks;
     std::atomic<bool> closing{false};
+    LinkStats stats;
     TWLAN wlan;
     TSThread sender;
     Link(uint16_t port, ReceiveTiming t)
-        : wlan(client, queue, hooks, closing, t), sender(queue, client, closing) {
+        : wlan(client, queue, hooks, stats, closing, t), sender(queue, client, closing) {
         client.setTarget("127.0.0.1", port);
         hooks.release = [this](int s) { wlan.releaseSlot(s); };
     }

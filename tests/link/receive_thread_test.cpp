@@ -18,8 +18,9 @@ struct Receiver {
     TCommandQueue queue;
     test::RecordingHooks hooks;
     std::atomic<bool> closing{false};
+    LinkStats stats;
     TWLAN wlan;
-    explicit Receiver(ReceiveTiming t = fastTiming()) : wlan(client, queue, hooks, closing, t) {
+    explicit Receiver(ReceiveTiming t = fastTiming()) : wlan(client, queue, hooks, stats, closing, t) {
         hooks.release = [this](int s) { wlan.releaseSlot(s); };
     }
     static ReceiveTiming fastTiming() {
@@ -145,8 +146,14 @@ TEST(ReceiveThread, LogTellsConnectsAndDropsWithTheirCauseOnce) {
     }
     for (int i = 0; i < 6; ++i) r.wlan.pass();  // silence while frames were flowing
     r.wlan.pass();                              // reconnect
-    r.client.script.push_back(std::nullopt);    // the peer closes
+    r.client.script.push_back(std::nullopt);    // a read fails
     r.wlan.pass();
+    r.wlan.pass();                 // reconnect
+    r.client.closesByPeer = true;  // the peer closes
+    r.client.script.push_back(std::nullopt);
+    r.wlan.pass();
+    r.wlan.pass();                 // reconnect
+    r.client.setConnected(false);  // a write failed and marked the connection broken
     r.client.acceptConnect = false;
     for (int i = 0; i < 3; ++i) r.wlan.pass();
     EXPECT_EQ(log.lines(),
@@ -155,9 +162,22 @@ TEST(ReceiveThread, LogTellsConnectsAndDropsWithTheirCauseOnce) {
                   "link: connected to the bridge",
                   "link: disconnected from the bridge: no data for 666 ms while frames were flowing",
                   "link: connected to the bridge",
-                  "link: disconnected from the bridge: the bridge closed the connection or a read failed",
+                  "link: disconnected from the bridge: a read failed",
+                  "link: connected to the bridge",
+                  "link: disconnected from the bridge: the bridge closed the connection",
+                  "link: connected to the bridge",
+                  "link: disconnected from the bridge: a write failed",
                   "link: cannot connect to the bridge; trying again until it answers",
               }));
+    // The link's figures get the same events, each loss with its cause, in order.
+    const LinkFigures f = r.stats.snapshot(LinkStats::steadyNs());
+    EXPECT_EQ(f.connects, 4u);
+    std::vector<LinkLoss> causes;
+    for (int i = 0; i < f.reconnectCount; ++i) causes.push_back(f.reconnects[size_t(i)].cause);
+    EXPECT_EQ(causes,
+              (std::vector<LinkLoss>{LinkLoss::ConnectFailed, LinkLoss::Silence, LinkLoss::ReadError,
+                                     LinkLoss::PeerClosed, LinkLoss::WriteError, LinkLoss::ConnectFailed}));
+    EXPECT_EQ(f.frames, 4u);
 }
 
 TEST(ReceiveThread, ClosingDropsAtOnceAndDoesNotReconnect) {

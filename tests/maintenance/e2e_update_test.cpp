@@ -35,6 +35,12 @@ T* form() {
     return nullptr;
 }
 
+// With KV_DIALOG_SCREENSHOTS=DIR in the environment the update dialog is saved as DIR/NAME.png.
+void screenshot(QWidget* w, const char* name) {
+    const QByteArray dir = qgetenv("KV_DIALOG_SCREENSHOTS");
+    if (!dir.isEmpty()) w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png", "PNG");
+}
+
 QByteArray randomBytes(int size, uint32_t seed) {
     std::mt19937 rng(seed);
     QByteArray b(size, 0);
@@ -163,9 +169,12 @@ TEST_F(UpdateEndToEnd, FirmwareThenDriverReachTheReceiverByteForByte) {
 
     upload(update->RB_WiFi);
     EXPECT_EQ(update->E_WiFi->text(), "zelko_wifi.bin");
+    QTRY_VERIFY_WITH_TIMEOUT(update->L_Send->text() == "Bytes sent:" || !seen.isEmpty(), 30000);
+    screenshot(update, "update_driver_sending");
     expectMessage("File transfer finished successfully!", 60000);
     EXPECT_EQ(image("driver.bin"), driver);
     EXPECT_EQ(update->L_Send->text(), "Bytes left to burn:");
+    screenshot(update, "update_driver_done");
     expectFramesAgain();
     // The dialog closes once the upload is over.
     QTest::mouseClick(update->B_Close, Qt::LeftButton);

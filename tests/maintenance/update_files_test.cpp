@@ -133,5 +133,18 @@ TEST_F(UpdateFiles, AFailedInstallLeavesThePreviousFilesWhole) {
     EXPECT_FALSE(fs::exists(root / "C" / "ZELKO"));
 }
 
+// The launcher of the installed package reads the start script: it starts the interface just installed,
+// handing on its options.
+TEST_F(UpdateFiles, TheLauncherStartsTheInstalledInterface) {
+    put(root / "D" / "ZELKO_7.EXE", "#!/bin/sh\necho \"updated $*\" > \"$KV_OUT\"\nsleep 2\n");
+    std::string error;
+    ASSERT_TRUE(installInterface(*drives, root / "D" / "ZELKO_7.EXE", "ZELKO_7.EXE", &error)) << error;
+    const std::string command = "KVESTRA_PROGRAM=/bin/false KVESTRA_QUICK_EXIT=1 KV_OUT='" +
+                                (root / "out").string() + "' bash '" KV_LAUNCHER "' --drives '" +
+                                root.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read(root / "out"), "updated --drives " + root.string() + "\n");
+}
+
 }  // namespace
 }  // namespace kv::update

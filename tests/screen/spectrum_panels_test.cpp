@@ -178,6 +178,48 @@ TEST_F(SpectrumPanelsTest, WaterfallPanelShowsTheNewestRowAtTheTop) {
     EXPECT_EQ(at(grabbed(waterfall), 10, 2), WaterfallColours::pixel(300, 5, 70));
 }
 
+// Lost lines mark the waterfall row that spans them, in the strip left of the waterfall; the 1024 data
+// columns stay as the colour table paints them.
+TEST_F(SpectrumPanelsTest, AGapMarksItsRowInTheLeftStripAndLeavesTheDataColumns) {
+    WaterfallHoleStrip strip{model};
+    ASSERT_EQ(strip.size(), QSize(WaterfallHoleStrip::kWidth, 320));
+    const uint32_t red = WaterfallHoleStrip::kMark;
+    const WaterfallColours& c = model.colours();
+
+    // Two lines to a row: the gap falls inside the span of the middle row.
+    state.WaterfallSpeed = 2;
+    const uint16_t heights[] = {40, 40, 120, 120, 250, 250};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) model.noteGap();
+        feed(flatLine(heights[i]));
+    }
+    const QImage marks = grabbed(strip);
+    const QImage picture = grabbed(waterfall);
+    for (int x = 0; x < WaterfallHoleStrip::kWidth; ++x) {
+        EXPECT_EQ(at(marks, x, 0), kBlack) << x;  // newest row: 250
+        EXPECT_EQ(at(marks, x, 1), red) << x;     // the row of 120 spans the gap
+        EXPECT_EQ(at(marks, x, 2), kBlack) << x;
+        EXPECT_EQ(at(marks, x, 3), kBlack) << x;  // no row yet
+    }
+    for (int x = 1; x <= 1024; ++x) {
+        ASSERT_EQ(at(picture, x, 1), c.lookup(250)) << x;
+        ASSERT_EQ(at(picture, x, 2), c.lookup(120)) << x;
+        ASSERT_EQ(at(picture, x, 3), c.lookup(40)) << x;
+    }
+    EXPECT_EQ(at(picture, 0, 2), kFrame);  // the frame is not the mark
+
+    // The mark scrolls with its row and leaves with it.
+    state.WaterfallSpeed = 1;
+    for (int i = 0; i < 100; ++i) feed(flatLine(60));
+    EXPECT_EQ(at(grabbed(strip), 2, 101), red);
+    EXPECT_EQ(at(grabbed(strip), 2, 1), kBlack);
+    for (int i = 0; i < 218; ++i) feed(flatLine(60));
+    EXPECT_TRUE(model.renderer().waterfall().hole(319));
+    feed(flatLine(60));
+    const QImage cleared = grabbed(strip);
+    for (int r = 0; r < 320; ++r) ASSERT_EQ(at(cleared, 3, r), kBlack) << r;
+}
+
 TEST_F(SpectrumPanelsTest, ModelAsksForRepaintsAndReportsTheAntenna) {
     int spectrumRepaints = 0, waterfallRepaints = 0, grids = 0;
     QObject::connect(&model, &SpectrumModel::spectrumRepaintWanted, [&] { ++spectrumRepaints; });

@@ -63,7 +63,10 @@ struct Bench : upload::UploadHost {
             if (auto d = device.nextDueMs(); d && (!next || *d < *next)) next = d;
             if (!next) break;
             now = std::max(now, *next);
-            device.tick(now, replies);
+            std::vector<uint8_t> rest;
+            const bool wasActive = device.active();
+            device.tick(now, replies, rest);
+            if (wasActive && !device.active()) ++resumes;
             if (auto u = upload.nextDueMs(); u && *u <= now) upload.onTimers();
         }
     }
@@ -105,6 +108,21 @@ TEST(SimUpdate, FirmwareAndDriverImagesEqualTheirFiles) {
         // The erase took the receiver's time, not the 21 ticks of a silent one.
         EXPECT_LT(b.now, 10000);
     }
+}
+
+// An erase longer than the interface's 21 ticks: the first packet waits in the receiver until the erase is
+// done, and the image still arrives whole.
+TEST(SimUpdate, PacketsThatComeDuringALongEraseWaitForIt) {
+    UpdateTiming timing;
+    timing.eraseMs = 25000;
+    Bench b(timing, {});
+    const auto file = fileOf(2000, 5);
+    b.upload.start(Target::Firmware, file, "ZELKO_LONG.RPD");
+    b.run();
+    EXPECT_EQ(b.ending, std::optional<std::string>("File transfer finished successfully!"));
+    ASSERT_TRUE(b.device.image());
+    EXPECT_EQ(b.device.image()->bytes, file);
+    EXPECT_GE(b.now, 25000);
 }
 
 TEST(SimUpdate, FaultSwitchesAndTheirEndings) {
@@ -152,7 +170,7 @@ TEST(SimUpdate, ThePacketsOutOfSequenceAreAnsweredWithAnError) {
     d.begin(0, replies);
     const uint8_t start[] = {0x09, 0x10, 0x00, 0x00, 0x00};
     d.feed(start, sizeof start, 0, replies, rest);
-    d.tick(2000, replies);
+    d.tick(2000, replies, rest);
     EXPECT_EQ(replies, (std::vector<uint32_t>{85, 90, 0}));
     std::vector<uint8_t> packet(257, 0xFF);
     packet[0] = 0x82;  // the first packet must carry 0x81

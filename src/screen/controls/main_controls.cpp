@@ -1,5 +1,6 @@
 #include "screen/controls/main_controls.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -60,6 +61,13 @@ MainControls::MainControls(TFMain& form, TReceiverState& state, MainScreenModel&
         connect(field, &ValueField::touched, this, [this, tag] { fieldFocus(tag, true); });
         connect(field, &ValueField::doubleTapped, this, [this, tag] { fieldDoubleTapped(tag); });
     }
+
+    // The Wi-Fi percentage: a double tap or a long press opens the link panel.
+    wifiHold_ = new QTimer(this);
+    wifiHold_->setSingleShot(true);
+    wifiHold_->setInterval(kLongPressMs);
+    connect(wifiHold_, &QTimer::timeout, this, [this] { hooks_.openLinkPanel(); });
+    form_.LWiFi->installEventFilter(this);
 
     // Taps and drags on the spectrum and the waterfall.
     for (QWidget* panel : {form_.Panel2, form_.Panel3}) {
@@ -269,6 +277,17 @@ bool MainControls::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseButtonDblClick:
             if (watched == form_.B_Touch) touchLockDoubleTapped();
+            if (watched == form_.LWiFi) {
+                wifiHold_->stop();
+                hooks_.openLinkPanel();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (watched == form_.LWiFi) wifiHold_->start();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == form_.LWiFi) wifiHold_->stop();
             break;
         case QEvent::Paint:
             for (QSlider* bar : {form_.TB_Att, form_.TB_Bright, form_.TBWFH, form_.TBWFL}) {

@@ -19,6 +19,7 @@
 
 class QScrollBar;
 class QSlider;
+class QTimer;
 
 namespace kv {
 
@@ -37,12 +38,13 @@ struct ControlsHooks {
     Required<void()> openLoopAntenna;                 // B_KRO: the loop-antenna dialog, not modal
     Required<void()> closePageDialogs;                // touch lock: close every page dialog
     Required<void(bool enabled)> setDabListEnabled;   // touch lock: the DAB programme list
+    Required<void()> openLinkPanel;                   // LWiFi double tapped or held: the link panel
 
     std::vector<std::string> missing() const {
         return missingHooks("ControlsHooks",
                             {KV_HOOK(send), KV_HOOK(showMessage), KV_HOOK(displayEvent),
                              KV_HOOK(memoryDialogVisible), KV_HOOK(openChoicePanel), KV_HOOK(openLoopAntenna),
-                             KV_HOOK(closePageDialogs), KV_HOOK(setDabListEnabled)});
+                             KV_HOOK(closePageDialogs), KV_HOOK(setDabListEnabled), KV_HOOK(openLinkPanel)});
     }
 };
 
@@ -72,6 +74,8 @@ class MainControls : public QObject {
     void stepMarkerMoved(QPointF pos, bool held);
     // B_Touch.
     void touchLockDoubleTapped();
+    // A finger held this long on the Wi-Fi percentage opens the link panel, as a double tap does.
+    static constexpr int kLongPressMs = 700;
     bool touchLocked() const { return locked_; }
 
     const TuningKnob& knob() const { return knob_; }
@@ -93,6 +97,7 @@ class MainControls : public QObject {
     MainScreenModel& model_;
     ControlsHooks hooks_;
     TuningKnob knob_;
+    QTimer* wifiHold_ = nullptr;  // LWiFi held down
     double dragX_ = 0;
     int focusedField_ = -1;
     bool locked_ = false;

@@ -25,6 +25,9 @@ class SpectrumModel : public QObject {
     SpectrumFrameOutcome handleFrame(std::span<const uint8_t> body, bool externalAntennaChecked);
     // One packed line of 1152 bytes.
     RenderResult RenderSpectrumLine(const uint8_t* packed);
+    // Spectrum lines were lost (missing frame numbers) or the link was down: the waterfall row that takes
+    // the next line is marked in the strip left of the waterfall.
+    void noteGap() { renderer_.noteGap(); }
 
     // After a report of the resolution, the demodulator or bandwidth at 160 Hz per column, SBCW crossing
     // 10 MHz, or the setup dialog's audio resolution. Emits gridRebuilt().

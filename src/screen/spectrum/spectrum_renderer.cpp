@@ -74,6 +74,8 @@ bool SpectrumRenderer::renderPass(const SpectrumValues& values) {
             }
         }
         ring_.commitRow();
+        if (gapPending_) ring_.markHole();
+        gapPending_ = false;
     }
     accumulator_.fill(0);
 

@@ -44,6 +44,9 @@ class SpectrumRenderer {
     RenderResult RenderSpectrumLine(const uint8_t* packed);
     // The same for a line already unpacked.
     RenderResult renderValues(const SpectrumValues& values);
+    // Lines were lost or the link was down before the next line: the waterfall row that takes it gets a
+    // hole mark.
+    void noteGap() { gapPending_ = true; }
 
     const Outline& outline() const { return outline_; }
     bool hasOutline() const { return hasOutline_; }
@@ -67,6 +70,7 @@ class SpectrumRenderer {
     SpectrumValues averaged_{};
     Outline outline_{};
     bool hasOutline_ = false;
+    bool gapPending_ = false;
     WaterfallRing ring_;
 };
 

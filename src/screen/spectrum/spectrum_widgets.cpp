@@ -97,6 +97,32 @@ void WaterfallPanel::paintEvent(QPaintEvent*) {
     p.fillRect(kPanelWidth - 1, 1, 1, kPanelHeight - 2, frame);
 }
 
+WaterfallHoleStrip::WaterfallHoleStrip(SpectrumModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName("WaterfallHoles");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(kWidth, WaterfallRing::kRows);
+    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this, [this] {
+        if (model_.renderer().waterfall().holeMarksShown()) update();
+    });
+}
+
+void WaterfallHoleStrip::paintEvent(QPaintEvent*) {
+    const WaterfallRing& ring = model_.renderer().waterfall();
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!ring.holeMarksShown()) return;
+    const QColor mark = QColor::fromRgb(kMark);
+    for (int r = 0; r < WaterfallRing::kRows; ++r) {
+        if (!ring.hole(r)) continue;
+        int end = r + 1;
+        while (end < WaterfallRing::kRows && ring.hole(end)) ++end;
+        p.fillRect(0, r, width(), end - r, mark);
+        r = end;
+    }
+}
+
 void WaterfallPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }
 void WaterfallPanel::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position(), e->buttons()); }
 

@@ -62,6 +62,27 @@ class WaterfallPanel : public QWidget {
     SpectrumModel& model_;
 };
 
+// The strip left of the waterfall's frame: a red mark beside every waterfall row that spans lost lines or
+// a time the link was down, so that a hole is never taken for a quiet band. One pixel row per waterfall
+// row, level with it; the waterfall's own pixels are not touched. Repaints only while a mark is shown.
+class WaterfallHoleStrip : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 6;
+    static constexpr uint32_t kMark = 0xFFFF0000;  // red
+    // Where it stands on the 1920 x 1200 form: against the left edge of the waterfall (Panel3 at 80,366,
+    // whose rows start one pixel below its top).
+    static QRect place() { return QRect(80 - kWidth, 367, kWidth, 320); }
+
+    explicit WaterfallHoleStrip(SpectrumModel& model, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    SpectrumModel& model_;
+};
+
 class TickStrip : public QWidget {
     Q_OBJECT
   public:

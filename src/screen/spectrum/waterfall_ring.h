@@ -1,9 +1,12 @@
 // The waterfall picture: 320 rows of 1024 pixels, the newest at the top. It scrolls by moving a ring
 // offset instead of copying rows: the image holds every row twice (rows k and k + 320), so the 320
 // visible rows are always one contiguous block starting at the current head.
+// Beside the pixels each row carries a hole mark: lines were lost, or the link was down, within the span
+// of lines the row stands for. The marks are shown outside the picture; the pixels never change for them.
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 
 namespace kv {
@@ -20,6 +23,13 @@ class WaterfallRing {
     uint32_t* beginRow();
     // Copies the top row into its twin so that the visible block stays whole.
     void commitRow();
+    // Marks the top row as spanning a hole.
+    void markHole();
+
+    // Whether visible row r (0 = newest) spans a hole.
+    bool hole(int r) const;
+    // Whether a marked row is in the picture, or has just scrolled out of it (the strip must clear it).
+    bool holeMarksShown() const { return rowsSinceHole_ <= kRows; }
 
     // Visible row r (0 = newest) of the picture.
     const uint32_t* row(int r) const;
@@ -31,6 +41,8 @@ class WaterfallRing {
   private:
     QImage image_;
     int head_ = 0;
+    std::array<bool, kRows> holes_{};  // by ring row, like the image's first half
+    int rowsSinceHole_ = kRows + 1;
 };
 
 }  // namespace kv

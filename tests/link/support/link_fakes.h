@@ -119,6 +119,7 @@ class ScriptedClient : public StreamClient {
   public:
     bool acceptConnect = true;
     bool failWrites = false;
+    bool closesByPeer = false;  // a scripted failure is the peer's close (else a failed read)
     int connectCalls = 0;
     int disconnectCalls = 0;
     std::deque<std::optional<std::vector<uint8_t>>> script;
@@ -141,6 +142,7 @@ class ScriptedClient : public StreamClient {
         buffer_.append(chunk->data(), chunk->size());
         return static_cast<int>(chunk->size());
     }
+    bool closedByPeer() const override { return closesByPeer; }
     InputBuffer& inputBuffer() override { return buffer_; }
     void disconnect() override {
         ++disconnectCalls;
