@@ -56,10 +56,21 @@ long residentKb() {
 struct Figures {
     long actions = 0, knobTurns = 0, fieldTouches = 0, spectrumTouches = 0, pagesOpened = 0, pagesClosed = 0;
     long recordingsStarted = 0, recordingsStopped = 0, messages = 0;
-    double stallMaxMs = 0;
-    long stallsOver100Ms = 0;
+    double stallMaxMs = 0, ownStallMaxMs = 0;
+    long stallsOver100Ms = 0, ownStallsOver100Ms = 0;
     long rssStartKb = 0, rssEndKb = 0, rssMaxKb = 0;
 };
+
+// The calling thread's run time and time spent waiting on a run queue, in nanoseconds.
+struct Sched {
+    uint64_t ranNs = 0, queuedNs = 0;
+};
+Sched uiThreadSched() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    Sched s;
+    in >> s.ranNs >> s.queuedNs;
+    return s;
+}
 
 }  // namespace
 
@@ -132,19 +143,31 @@ int main(int argc, char** argv) {
     };
 
     // The UI thread's answer: a 10 ms timer whose late ticks are the time the thread did not answer.
+    // Each late tick is split by the thread's scheduler figures: time it ran, time it waited for a CPU
+    // (another process had it: on a loaded machine that is not the program's doing) and the rest (asleep,
+    // blocked on a lock or the disk).
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(10);
     qint64 lastBeat = clock.elapsed();
+    Sched lastSched = uiThreadSched();
     QObject::connect(&beat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const Sched sched = uiThreadSched();
         const double late = double(now - lastBeat - 10);
+        const double ranMs = double(sched.ranNs - lastSched.ranNs) / 1e6;
+        const double queuedMs = double(sched.queuedNs - lastSched.queuedNs) / 1e6;
         lastBeat = now;
+        lastSched = sched;
         if (now < 5000) return;  // start-up
         fig.stallMaxMs = std::max(fig.stallMaxMs, late);
+        const double own = std::max(0.0, late - queuedMs);  // late, less the wait for a CPU
+        fig.ownStallMaxMs = std::max(fig.ownStallMaxMs, own);
+        if (own > 100) ++fig.ownStallsOver100Ms;
         if (late > 100) {
             ++fig.stallsOver100Ms;
-            std::printf("drive: stall at=%.1fs ms=%.0f\n", now / 1000.0, late);
+            std::printf("drive: stall at=%.1fs ms=%.0f ran_ms=%.0f waited_for_cpu_ms=%.0f\n", now / 1000.0,
+                        late, ranMs, queuedMs);
             std::fflush(stdout);
         }
     });
@@ -157,7 +180,10 @@ int main(int argc, char** argv) {
         const long kb = residentKb();
         if (fig.rssStartKb == 0) fig.rssStartKb = kb;  // after the first minute: caches and pools are filled
         fig.rssMaxKb = std::max(fig.rssMaxKb, kb);
-        std::printf("drive: rss at=%.0fs kb=%ld\n", clock.elapsed() / 1000.0, kb);
+        std::ifstream loadavg("/proc/loadavg");
+        double load = 0;
+        loadavg >> load;
+        std::printf("drive: rss at=%.0fs kb=%ld load=%.2f\n", clock.elapsed() / 1000.0, kb, load);
         std::fflush(stdout);
     });
     memory.start();
@@ -293,9 +319,10 @@ int main(int argc, char** argv) {
         clock.elapsed() / 1000.0, fig.actions, fig.knobTurns, fig.fieldTouches, fig.spectrumTouches,
         fig.pagesOpened, fig.pagesClosed, fig.recordingsStarted, fig.recordingsStopped, fig.messages);
     std::printf(
-        "drive: ui_stall_max_ms=%.0f ui_stalls_over_100ms=%ld rss_start_kb=%ld rss_end_kb=%ld "
-        "rss_max_kb=%ld stop_ms=%lld\n",
-        fig.stallMaxMs, fig.stallsOver100Ms, fig.rssStartKb, fig.rssEndKb, fig.rssMaxKb, (long long)stopMs);
+        "drive: ui_stall_max_ms=%.0f ui_stalls_over_100ms=%ld ui_own_stall_max_ms=%.0f "
+        "ui_own_stalls_over_100ms=%ld rss_start_kb=%ld rss_end_kb=%ld rss_max_kb=%ld stop_ms=%lld\n",
+        fig.stallMaxMs, fig.stallsOver100Ms, fig.ownStallMaxMs, fig.ownStallsOver100Ms, fig.rssStartKb,
+        fig.rssEndKb, fig.rssMaxKb, (long long)stopMs);
     std::fflush(stdout);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,6 +41,7 @@ struct Rig {
     std::vector<QString> messages;
     std::vector<DoubleTap> panels;
     int dialogsClosed = 0;
+    int linkPanels = 0;
     bool full = false;  // plays a queue with 10 items pending
 
     Rig() {
@@ -56,6 +58,7 @@ struct Rig {
         h.showMessage = [this](const QString& t) { messages.push_back(t); };
         h.openChoicePanel = [this](DoubleTap p) { panels.push_back(p); };
         h.closePageDialogs = [this] { ++dialogsClosed; };
+        h.openLinkPanel = [this] { ++linkPanels; };
         controls = std::make_unique<MainControls>(form, state, model, h);
         form.resize(1920, 1200);
     }
@@ -114,6 +117,20 @@ TEST(ControlsForm, FieldTouchesSelectOnceAndDoubleTapsAct) {
     EXPECT_EQ(notch.back(), (Bytes{0x01, 0x23, 0x00}));
     QTest::mouseDClick(r.form.EStepsRX, Qt::LeftButton);
     EXPECT_EQ(r.panels, std::vector<DoubleTap>{DoubleTap::StepPanel});
+}
+
+// The Wi-Fi percentage opens the link panel on a double tap or a long press; a short tap does nothing.
+TEST(ControlsForm, WifiPercentageOpensTheLinkPanel) {
+    Rig r;
+    QTest::mouseDClick(r.form.LWiFi, Qt::LeftButton);
+    EXPECT_EQ(r.linkPanels, 1);
+    QTest::mouseClick(r.form.LWiFi, Qt::LeftButton);
+    QTest::qWait(MainControls::kLongPressMs + 200);
+    EXPECT_EQ(r.linkPanels, 1);
+    QTest::mousePress(r.form.LWiFi, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.linkPanels == 2; }, 5000));
+    QTest::mouseRelease(r.form.LWiFi, Qt::LeftButton);
+    EXPECT_TRUE(r.sent.empty());  // nothing goes to the device
 }
 
 TEST(ControlsForm, FingersWorkLikeTheMouse) {

@@ -66,7 +66,9 @@ MainControls::MainControls(TFMain& form, TReceiverState& state, MainScreenModel&
     wifiHold_ = new QTimer(this);
     wifiHold_->setSingleShot(true);
     wifiHold_->setInterval(kLongPressMs);
-    connect(wifiHold_, &QTimer::timeout, this, [this] { hooks_.openLinkPanel(); });
+    connect(wifiHold_, &QTimer::timeout, this, [this] {
+        if (hooks_.openLinkPanel) hooks_.openLinkPanel();
+    });
     form_.LWiFi->installEventFilter(this);
 
     // Taps and drags on the spectrum and the waterfall.
@@ -279,7 +281,7 @@ bool MainControls::eventFilter(QObject* watched, QEvent* event) {
             if (watched == form_.B_Touch) touchLockDoubleTapped();
             if (watched == form_.LWiFi) {
                 wifiHold_->stop();
-                hooks_.openLinkPanel();
+                if (hooks_.openLinkPanel) hooks_.openLinkPanel();
                 return true;
             }
             break;
