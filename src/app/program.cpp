@@ -22,6 +22,7 @@
 #include "dialogs/message_dialog.h"
 #include "link/antenna.h"
 #include "link/command_records.h"
+#include "maintenance/update_bind.h"
 #include "maintenance/update_form.h"
 #include "platform/audio_out.h"
 #include "platform/audio_out_fallback.h"
@@ -110,6 +111,7 @@ struct Program::Parts {
     std::unique_ptr<TF_Message> message;
     QPointer<TF_Update> update;  // hidden until the Setup dialog opens it; the main form owns it
     uint64_t dialogModelSeen = 0;
+    uint64_t updateModelSeen = 0;
 
     std::unique_ptr<sim::Simulator> simulator;
     std::unique_ptr<DriveMap> drives;
@@ -555,9 +557,9 @@ void Program::refreshFields() {
 void Program::applyModel() {
     p_->form->applyModel(p_->model, p_->modelSeen);
     if (p_->dialogs) {
-        applyDialogModel(p_->model, p_->dialogModelSeen,
-                         {p_->dialogs->F_KRO, p_->dialogs->F_DAB, p_->update});
+        applyDialogModel(p_->model, p_->dialogModelSeen, {p_->dialogs->F_KRO, p_->dialogs->F_DAB});
     }
+    applyUpdateModel(p_->model, p_->updateModelSeen, p_->update);
 }
 
 void Program::keyClicked(int tag) {

@@ -10,7 +10,6 @@
 #include "dialogs/dab_dialog.h"
 #include "dialogs/dab_picture_decode.h"
 #include "dialogs/kro_dialog.h"
-#include "maintenance/update_form.h"
 #include "state/main_screen_model.h"
 
 namespace kv {
@@ -42,14 +41,6 @@ void applyDialogModel(MainScreenModel& model, uint64_t& seen, const DialogBindFo
             }
         }
         if (forms.dab && is("PB_SL")) return applyBar(forms.dab->PB_SL, s);
-        if (forms.update) {
-            TF_Update& u = *forms.update;
-            if (is("L_WLAN")) return applyLabel(u.L_WLAN, s);
-            if (is("C_WLAN")) {
-                if (u.C_WLAN && s.Fill) u.C_WLAN->setFill(QColor::fromRgba(s.Fill));
-                return;
-            }
-        }
     });
     seen = model.Revision;
 }

@@ -1,6 +1,6 @@
-// Applies the dialog-side controls of the model (the loop-antenna status, the DAB picture progress and
-// the update dialog's link lamp) to the dialog forms, only those that changed since the last call, the
-// same way the main form applies its own controls.
+// Applies the dialog-side controls of the model (the loop-antenna status and the DAB picture progress) to
+// the dialog forms, only those that changed since the last call, the same way the main form applies its own
+// controls. The update dialog's link lamp is applied by the update dialog's own binding (maintenance).
 #pragma once
 
 #include <QByteArray>
@@ -11,13 +11,11 @@ namespace kv {
 struct MainScreenModel;
 class TF_KRO;
 class TF_DAB;
-class TF_Update;
 
 // The forms the dialog controls live on; any of them may be missing.
 struct DialogBindForms {
     TF_KRO* kro = nullptr;
     TF_DAB* dab = nullptr;
-    TF_Update* update = nullptr;
 };
 
 // Applies the controls changed after revision `seen` and sets `seen` to the model's revision.

@@ -86,7 +86,7 @@ struct KroRig : DialogFixture {
     void report(uint8_t number, Words words) {
         WalkResult r;
         ASSERT_GE(handlers->handle(0xF5u | uint32_t(number) << 8, words.view(), r), 0);
-        applyDialogModel(model, seen, {dialogs->F_KRO, nullptr, nullptr});
+        applyDialogModel(model, seen, {dialogs->F_KRO, nullptr});
     }
     void wheel(int delta) {
         QWheelEvent e(QPointF(10, 10), kro().mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),

@@ -1,4 +1,4 @@
-// The loop-antenna, DAB and update-lamp controls go from the reports through the model to the dialog forms.
+// The loop-antenna and DAB controls go from the reports through the model to the dialog forms.
 #include "dialogs/dialog_bind.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,6 @@
 
 #include "dialog_fixture.h"
 #include "dialogs/dab_picture_decode.h"
-#include "maintenance/update_form.h"
-#include "platform/drives.h"
 #include "state/report_handlers.h"
 
 namespace kv {
@@ -20,21 +18,9 @@ namespace {
 
 uint32_t item(uint8_t number) { return 0xF5u | uint32_t(number) << 8; }
 
-// The update form's way out, unused here.
-struct NoUpdateLink : UpdateLink {
-    FolderDriveMap drivesMap{"/nonexistent"};
-    const DriveMap& drives() const override { return drivesMap; }
-    bool linkConnected() override { return false; }
-    bool write(const uint8_t*, size_t) override { return false; }
-    void holdQueue(bool) override {}
-    void showMessage(const QString&) override {}
-};
-
 struct BindRig : test::DialogFixture {
-    NoUpdateLink updateLink;
     ReportHooks hooks;
     std::unique_ptr<ReportHandlers> handlers;
-    TF_Update update{nullptr, updateLink};
     uint64_t seen = 0;
     int antennaRedraws = 0;
 
@@ -48,7 +34,7 @@ struct BindRig : test::DialogFixture {
         ASSERT_GE(handlers->handle(item(number), words.view(), r), 0);
         apply();
     }
-    void apply() { applyDialogModel(model, seen, {dialogs->F_KRO, dialogs->F_DAB, &update}); }
+    void apply() { applyDialogModel(model, seen, {dialogs->F_KRO, dialogs->F_DAB}); }
     TF_KRO& kro() { return *dialogs->F_KRO; }
 };
 
@@ -155,21 +141,6 @@ TEST(DialogBind, PictureLargerThanTheCapIsRefused) {
     EXPECT_EQ(decodeDabPicture(monoPngOf(QSize(kMaxDabPictureSide, 3))).size(), QSize(kMaxDabPictureSide, 3));
     ASSERT_TRUE(showDabPicture(dab, monoPngOf(QSize(kMaxDabPictureSide, kMaxDabPictureSide))));
     EXPECT_EQ(dab.RMOT->pixmap().size(), QSize(kMaxDabPictureSide, kMaxDabPictureSide));
-}
-
-TEST(DialogBind, UpdateLampFollowsTheModel) {
-    BindRig rig;
-    rig.model.C_WLAN.setFill(colour::Green);
-    rig.model.L_WLAN.setText("WiFi ready!");
-    rig.apply();
-    EXPECT_EQ(rig.update.C_WLAN->fill(), QColor::fromRgba(colour::Green));
-    EXPECT_EQ(rig.update.L_WLAN->text(), "WiFi ready!");
-    EXPECT_TRUE(rig.update.linkReady());
-    rig.model.C_WLAN.setFill(colour::Red);
-    rig.model.L_WLAN.setText("WiFi not stable!");
-    rig.apply();
-    EXPECT_EQ(rig.update.L_WLAN->text(), "WiFi not stable!");
-    EXPECT_FALSE(rig.update.linkReady());
 }
 
 TEST(DialogBind, MissingFormsAreSkipped) {
