@@ -58,6 +58,7 @@ struct RingCase {
     int fill, play, queued;
     bool playing;
     size_t writes;
+    uint64_t underruns = 0;  // times queueing stopped for want of buffers at the card
 };
 
 class RingSequence : public RingFixture, public ::testing::WithParamInterface<RingCase> {};
@@ -74,6 +75,7 @@ TEST_P(RingSequence, EndsInExpectedState) {
     EXPECT_EQ(ring.queued(), c.queued);
     EXPECT_EQ(ring.playing(), c.playing);
     EXPECT_EQ(out.writes.size(), c.writes);
+    EXPECT_EQ(ring.underruns(), c.underruns);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,17 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"block65DroppedWhileAllQueued", {{'B', 65, 0}}, 0, 0, 64, true, 64},
         RingCase{"steadyStateRefillsAndQueues", {{'B', 64, 0}, {'D', 0, 4}, {'B', 5, 0}}, 5, 5, 64, true, 69},
         RingCase{"threeLeftStillPlays", {{'B', 64, 0}, {'D', 0, 60}}, 0, 0, 3, true, 64},
-        RingCase{"twoLeftStopsQueueing", {{'B', 64, 0}, {'D', 0, 61}, {'B', 10, 0}}, 10, 0, 2, false, 64},
+        RingCase{"twoLeftStopsQueueing", {{'B', 64, 0}, {'D', 0, 61}, {'B', 10, 0}}, 10, 0, 2, false, 64, 1},
         // The two buffers still with the card hold up the refill; once back, the ring fills and restarts.
-        RingCase{
-            "refillBlockedByQueuedBuffers", {{'B', 64, 0}, {'D', 0, 61}, {'B', 70, 0}}, 62, 0, 2, false, 64},
+        RingCase{"refillBlockedByQueuedBuffers",
+                 {{'B', 64, 0}, {'D', 0, 61}, {'B', 70, 0}},
+                 62,
+                 0,
+                 2,
+                 false,
+                 64,
+                 1},
         RingCase{"underrunResumesAfterFullRing",
                  {{'B', 64, 0}, {'D', 0, 61}, {'B', 62, 0}, {'D', 62, 63}, {'B', 2, 0}},
                  0,
                  0,
                  64,
                  true,
-                 128},
+                 128,
+                 1},
         RingCase{"strayAndRepeatedDoneIgnored",
                  {{'B', 64, 0}, {'D', 0, 0}, {'D', 0, 0}, {'D', -1, -1}, {'D', 64, 64}},
                  0,

@@ -47,6 +47,7 @@ TEST(CommandQueue, LimitPolicies) {
     EXPECT_EQ(q.append(item, LimitPolicy::Refuse), AppendResult::Refused);
     EXPECT_EQ(q.append(item, LimitPolicy::Drop), AppendResult::Dropped);
     EXPECT_EQ(q.count(), TCommandQueue::kLimit);
+    EXPECT_EQ(q.turnedAway(), 2u);  // the link panel's "Commands refused"
     EXPECT_EQ(q.append(item, LimitPolicy::Always), AppendResult::Queued);
     EXPECT_EQ(q.count(), TCommandQueue::kLimit + 1);
     EXPECT_TRUE(q.sendEvent().isSet());

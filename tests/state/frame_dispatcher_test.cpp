@@ -141,6 +141,9 @@ TEST(StateFrameDispatcher, RejectedReportHeaders) {
     rig.frame(body(header(3, 7), block({F5(3), 6})));
     EXPECT_EQ(rig.state.Shift, 5);
     EXPECT_EQ(rig.acks, std::vector<Bytes>{ackFor(7)});
+    // The link panel counts the acknowledgement and the repeated block.
+    EXPECT_EQ(rig.dispatcher->acknowledged(), 1u);
+    EXPECT_EQ(rig.dispatcher->reassembly().repeats(), 1u);
 }
 
 TEST(StateFrameDispatcher, FullBlockInOneFrameAndAcknowledgementBytes) {
