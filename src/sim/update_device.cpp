@@ -8,6 +8,8 @@ namespace kv::sim {
 namespace {
 constexpr uint8_t kUpdateRequest = 0x0A;
 constexpr uint8_t kPrepare0 = 0x0D, kPrepare1 = 0x03;
+constexpr uint8_t kAckSecond = 0x00;  // 0x0D 0x00 b0 b1 b2: a report block's acknowledgement
+constexpr size_t kAckSize = 5;
 constexpr uint8_t kStartFirmware = 0x0C, kStartDriver = 0x09;
 constexpr uint8_t kResume = 0x12;
 constexpr uint8_t kFlag = 0x80;
@@ -81,7 +83,12 @@ bool UpdateDevice::feed(const uint8_t* data, size_t size, int64_t now, std::vect
             case State::Command:
                 if (b == kPrepare0) {
                     if (pending_.size() < 2) return true;
-                    if (pending_[1] == kPrepare1) {
+                    if (pending_[1] == kAckSecond) {
+                        // A report block's acknowledgement that was on its way when the update request
+                        // came: its three block-number bytes are not commands (0x0A, 0x12, 0x0C...).
+                        if (pending_.size() < kAckSize) return true;
+                        used = kAckSize;
+                    } else if (pending_[1] == kPrepare1) {
                         reply(kReady, replies);
                         used = 2;
                     }

@@ -87,8 +87,9 @@ TEST_F(SimulatedReceiver, AnOperatorSessionReachesTheFormAndTheDevice) {
     // The device's state dump reaches the form: the frequency and mode fields show what was reported.
     QTRY_VERIFY_WITH_TIMEOUT(program.state().Frequency > 0 && !form->EFreq1->text().isEmpty(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!form->EDemod->text().isEmpty(), 5000);
-    EXPECT_EQ(QString(form->EFreq1->text()).remove(QRegularExpression("[^0-9]")).toLongLong(),
-              program.state().Frequency);
+    // The field follows the state at the refresher's next pass, not at once.
+    QTRY_COMPARE_WITH_TIMEOUT(QString(form->EFreq1->text()).remove(QRegularExpression("[^0-9]")).toLongLong(),
+                              program.state().Frequency, 5000);
     // Frames flow steadily: eleven good windows in a row make the link "WiFi ready!".
     QTRY_COMPARE_WITH_TIMEOUT(program.model().L_WLAN.Text, QStringLiteral("WiFi ready!"), 30000);
     EXPECT_EQ(form->LWiFi->text(), "100%");
@@ -110,8 +111,8 @@ TEST_F(SimulatedReceiver, AnOperatorSessionReachesTheFormAndTheDevice) {
     QTest::mouseClick(bandwidth, Qt::LeftButton, Qt::NoModifier, bandwidth->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(program.state().SelectedField, tag::EBW, 10000);
     // The selected field is drawn black on its own text colour.
-    QTRY_VERIFY_WITH_TIMEOUT(bandwidth->textColour() == QColor(Qt::black) && bandwidth->background().alpha() > 0,
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bandwidth->textColour() == QColor(Qt::black) && bandwidth->background().alpha() > 0, 5000);
 
     // The receiver logged what the interface sent: 0x12 after connecting, the Setup key and its Close key,
     // the selection of the bandwidth field, and acknowledgements of its report blocks.

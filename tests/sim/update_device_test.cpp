@@ -163,6 +163,22 @@ TEST(SimUpdate, BadFaultSwitchesAreRefused) {
     }
 }
 
+TEST(SimUpdate, AnAcknowledgementOnItsWayWhenTheUpdateBeganIsNoCommand) {
+    // Block numbers that read as the update request, the resume byte and a start command.
+    UpdateDevice d(UpdateTiming{}, {});
+    std::vector<uint32_t> replies;
+    std::vector<uint8_t> rest;
+    d.begin(0, replies);
+    const uint8_t ack[] = {0x0D, 0x00, 0x0A, 0x12, 0x0C};
+    // Split as the socket may deliver it.
+    EXPECT_TRUE(d.feed(ack, 3, 0, replies, rest));
+    EXPECT_TRUE(d.feed(ack + 3, 2, 0, replies, rest));
+    const uint8_t prepare[] = {0x0D, 0x03};
+    EXPECT_TRUE(d.feed(prepare, sizeof prepare, 0, replies, rest));
+    EXPECT_EQ(replies, (std::vector<uint32_t>{85, 0}));
+    EXPECT_TRUE(d.active());
+}
+
 TEST(SimUpdate, ThePacketsOutOfSequenceAreAnsweredWithAnError) {
     UpdateDevice d(UpdateTiming{}, {});
     std::vector<uint32_t> replies;
