@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -39,9 +41,10 @@ class TCommandQueue {
     // Items turned away for a full queue (refused or dropped) since start (any thread).
     uint64_t turnedAway() const { return turnedAway_.load(std::memory_order_relaxed); }
 
-    // Send thread: under the queue lock, resets SendEvent and, if `client` is connected, writes the items
-    // oldest first, each in one write, removing each once written. Stops at the first failed write, which
-    // leaves that item at the head. Returns the number of items written.
+    // Send thread: resets SendEvent and, while `client` is connected, writes the items oldest first, each in
+    // one write, removing each once written. The queue lock is not held during a write (a write may wait for
+    // room in the socket), so appends never wait behind a stalled peer. Stops at the first failed write,
+    // which leaves that item at the head. Returns the number of items written.
     size_t sendPending(StreamClient& client);
 
     ManualResetEvent& sendEvent() { return SendEvent; }
@@ -59,6 +62,9 @@ class TCommandQueue {
     std::atomic<size_t> count_{0};
     std::atomic<uint64_t> turnedAway_{0};
     std::atomic<bool> held_{false};  // changed under QueueLock
+    uint64_t generation_ = 0;        // under QueueLock; counts clear()s
+    bool writing_ = false;           // under QueueLock; the send thread is writing an item
+    std::condition_variable writeDone_;
 };
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "link/send_thread.h"
 
 #include "link/command_queue.h"
+#include "platform/dropped_errors.h"
 #include "platform/stream_client.h"
 
 namespace kv {
@@ -31,6 +32,8 @@ bool TSThread::pass() {
         queue_.sendPending(client_);
     } catch (...) {
         // A failed write leaves its item at the head; the next pass retries.
+        static DroppedErrors dropped("link: send thread: write");
+        dropped.drop();
     }
     return true;
 }
