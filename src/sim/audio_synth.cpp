@@ -170,8 +170,7 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
             StereoSample p = programmeSample(*h.st, t, h.shift, window);
             double a = h.amp * agc * (h.st->emission == Emission::Cw ? carrierGain : 1.0);
             if (h.carrierHz > 0 && (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t))) {
-                double beat =
-                    0.4 * carrierGain * window.gain(h.carrierHz) * sinTurns(h.carrierHz * t);
+                double beat = 0.4 * carrierGain * window.gain(h.carrierHz) * sinTurns(h.carrierHz * t);
                 p.left += beat;
                 p.right += beat;
             }

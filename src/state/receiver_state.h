@@ -12,9 +12,9 @@ inline constexpr int kTagEFreq1 = 0;
 
 struct TReceiverState {
     // Main-screen parameter reports.
-    int32_t Frequency = 0;   // 0.1 Hz
-    int32_t SpanStart = 0;   // 0.1 Hz at column 0
-    int32_t SpanEnd = 0;     // 0.1 Hz at the right edge
+    int32_t Frequency = 0;  // 0.1 Hz
+    int32_t SpanStart = 0;  // 0.1 Hz at column 0
+    int32_t SpanEnd = 0;    // 0.1 Hz at the right edge
     uint8_t Demodulator = 0;
     uint16_t Bandwidth = 0;
     int16_t Shift = 0;

@@ -58,14 +58,17 @@ TEST(RecordingPath, FramesReachTheFileByteForByte) {
     std::vector<uint8_t> sent, ignored;
     uint16_t seq = 0;
     // Frames before the record key is pressed are not recorded.
-    for (int i = 0; i < 5; ++i) dispatcher.handleFrame(frameBody(rng, ignored).data(), seq++, proto::kBodySize);
+    for (int i = 0; i < 5; ++i)
+        dispatcher.handleFrame(frameBody(rng, ignored).data(), seq++, proto::kBodySize);
     ASSERT_TRUE(recorder.toggle().message.isEmpty());
-    for (int i = 0; i < 100; ++i) dispatcher.handleFrame(frameBody(rng, sent).data(), seq++, proto::kBodySize);
+    for (int i = 0; i < 100; ++i)
+        dispatcher.handleFrame(frameBody(rng, sent).data(), seq++, proto::kBodySize);
     // The last progress came with frame 80, which closed the first quality window (count 0): 76 blocks,
     // 155,648 bytes.
     EXPECT_EQ(progress, "File0: 0.2 MByte");
     recorder.toggle();
-    for (int i = 0; i < 5; ++i) dispatcher.handleFrame(frameBody(rng, ignored).data(), seq++, proto::kBodySize);
+    for (int i = 0; i < 5; ++i)
+        dispatcher.handleFrame(frameBody(rng, ignored).data(), seq++, proto::kBodySize);
 
     std::ifstream in(c / "WAV" / "File0.WAV", std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

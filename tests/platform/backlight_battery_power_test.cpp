@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "support/temp_dir.h"
-
 #include "platform/backlight.h"
 #include "platform/battery.h"
 #include "platform/power.h"
+#include "support/temp_dir.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,7 @@
 // Test entry for tests that need a QApplication: widgets, timers, queued calls.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
