@@ -48,7 +48,8 @@ bool streamCarries(const std::vector<uint8_t>& stream, uint32_t value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Hooks hooks;
-    kv::FrameCutter cutter(hooks);
+    kv::LinkStats stats;
+    kv::FrameCutter cutter(hooks, stats);
     hooks.cutter = &cutter;
     const uint8_t options = data[0];
     ++data;
