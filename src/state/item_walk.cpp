@@ -1,6 +1,7 @@
 #include "state/item_walk.h"
 
 #include "link/device_names.h"
+#include "platform/dropped_errors.h"
 
 namespace kv {
 
@@ -57,6 +58,9 @@ WalkResult ItemWalker::walk(const uint8_t* block, size_t length) {
             pos += size_t(used);
         }
     } catch (...) {
+        // The block is left unacknowledged; what threw is counted and logged.
+        static DroppedErrors dropped("state: report walk");
+        dropped.drop();
         result.failed = true;
     }
     return result;
