@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "link/device_names.h"
+
 namespace kv::cmd {
 
 using Bytes = std::vector<uint8_t>;
@@ -29,18 +31,7 @@ inline constexpr uint8_t kKnobStepRecord = 0x02;
 inline constexpr uint8_t kSettingRecord = 0x17;
 
 // Page numbers: the screen or dialog a record belongs to.
-enum class Page : uint8_t {
-    Main = 0,
-    Setup = 1,
-    System = 2,
-    Undo = 3,
-    Microphone = 4,
-    Memory = 5,
-    WiFi = 10,
-    Recorder = 13,
-    Dab = 15,
-    LoopAntenna = 16,
-};
+using Page = kv::Page;
 
 // Command codes of main-screen parameter records; each equals the number of the report that echoes it.
 enum class Param : uint8_t {

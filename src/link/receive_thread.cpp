@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "link/command_queue.h"
+#include "platform/dropped_errors.h"
 #include "platform/log.h"
 #include "platform/stream_client.h"
 #include "platform/thread_priority.h"
@@ -38,6 +39,8 @@ void TWLAN::stop() {
         try {
             client_.disconnect();
         } catch (...) {
+            static DroppedErrors dropped("link: receive thread: disconnect on close");
+            dropped.drop();
         }
         if (linked_) {
             linked_ = false;
@@ -69,14 +72,22 @@ void TWLAN::run() {
                 }
                 logLine("link: disconnected from " + bridge() + ": " + what);
                 recordLoss(LinkLoss::ReadError);
+            } else {
+                // Not connected: nothing to report as a lost link, so the error is counted and logged here.
+                static DroppedErrors dropped("link: receive thread: connect");
+                dropped.drop();
             }
             try {
                 client_.disconnect();
             } catch (...) {
+                static DroppedErrors dropped("link: receive thread: disconnect");
+                dropped.drop();
             }
             try {
                 hooks_.resetIndicators();
             } catch (...) {
+                static DroppedErrors dropped("link: receive thread: reset indicators");
+                dropped.drop();
             }
             waitGap(timing_.retryGapMs);
         }

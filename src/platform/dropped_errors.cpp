@@ -20,7 +20,7 @@ std::string DroppedErrors::currentError() {
 void DroppedErrors::drop() noexcept {
     const uint64_t n = count_.fetch_add(1) + 1;
     try {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = clock_();
         std::unique_lock lock(mutex_);
         if (logged_ && now - lastLine_ < std::chrono::seconds(1)) return;
         const uint64_t since = n - countAtLastLine_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,8 +15,12 @@ namespace kv {
 
 class DroppedErrors {
   public:
-    // `what` names what failed, as the log line starts: "link: send thread: write".
-    explicit DroppedErrors(std::string what) : what_(std::move(what)) {}
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // `what` names what failed, as the log line starts: "link: send thread: write". `clock` gives the time
+    // the once-a-second limit counts by (the steady clock unless a test passes its own; any thread).
+    explicit DroppedErrors(std::string what, Clock clock = {})
+        : what_(std::move(what)), clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
     DroppedErrors(const DroppedErrors&) = delete;
     DroppedErrors& operator=(const DroppedErrors&) = delete;
 
@@ -30,6 +35,7 @@ class DroppedErrors {
 
   private:
     const std::string what_;
+    const Clock clock_;
     std::atomic<uint64_t> count_{0};
     std::mutex mutex_;
     std::chrono::steady_clock::time_point lastLine_{};

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/dropped_errors.h"
+
 namespace kv {
 
 namespace {
@@ -90,6 +92,9 @@ struct QueuedCall {
         try {
             d.fn();
         } catch (...) {
+            // The worker that asked for the call is not told; the call's error is counted and logged.
+            static DroppedErrors dropped("ui: call from a worker thread");
+            dropped.drop();
         }
         s.finish(CallState::Done);
     }

@@ -1,5 +1,7 @@
 #include "sim/command_parser.h"
 
+#include "link/device_names.h"
+
 namespace kv::sim {
 
 namespace {
@@ -9,8 +11,6 @@ constexpr uint8_t kSelection = 0xC0;
 constexpr uint8_t kKnob = 0x02;
 constexpr uint8_t kSetting = 0x17;
 constexpr uint8_t kAck = 0x0D;
-constexpr uint8_t kDabPage = 15;
-constexpr uint8_t kAntennaPage = 0x10;
 constexpr uint8_t kSettingAntenna = 0xB2;
 constexpr uint8_t kSettingSerial = 0xB3;
 }  // namespace
@@ -20,12 +20,12 @@ int CommandParser::commandLength(const uint8_t* p, size_t n) {
     switch (p[0]) {
         case kRecord:
             if (n < 3) return 0;
-            return p[2] == kDabPage ? 3 : 7;
+            return p[2] == page::DAB ? 3 : 7;
         case kButton:
             return 3;
         case kSelection:
             if (n < 3) return 0;
-            return p[2] == kAntennaPage ? 3 : 4;
+            return p[2] == page::LoopAntenna ? 3 : 4;
         case kKnob:
             return 2;
         case kSetting:

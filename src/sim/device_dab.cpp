@@ -75,20 +75,20 @@ void DeviceModel::dabSearch() {
     if (s_.dabOpen) {
         // The interface closed its DAB page when the search was asked for: open it again.
         s_.dabTop = 0;
-        push(pageOpenItem(15), false);
+        push(pageOpenItem(page::DAB), false);
     } else {
-        openPage(15);
+        openPage(page::DAB);
     }
     s_.dabListKnob = false;
     dabRows();
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
+    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
 }
 
 void DeviceModel::dabSearchTick(double seconds) {
     if (s_.dabSearchStep < 0 || seconds < dabSearchNext_) return;
     dabSearchNext_ = seconds + kSearchStepS;
     if (++s_.dabSearchStep < kBandChannels) {
-        pushPage(15, 1);
+        pushPage(page::DAB, 1);
         return;
     }
     // Done: the first ensemble is tuned and its first programme plays.
@@ -107,14 +107,14 @@ void DeviceModel::dabStepEnsemble(int units) {
     s_.dabSelected = -1;
     dabRows();
     dabScroll(-s_.dabTop);  // the new ensemble's list from its top
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
+    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
 }
 
 void DeviceModel::dabSelect(int row) {
     auto rows = dabEnsembleRows();
     if (row < 0 || row >= int(rows.size()) || s_.dabSearchStep >= 0) return;
     s_.dabSelected = row;
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
+    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
     dabFollowSelection();
     lastSlide_ = -1e9;  // a new programme starts with a picture
 }
@@ -155,10 +155,11 @@ void DeviceModel::slideshow(double seconds) {
     if (!prog || seconds - lastSlide_ < kSlideIntervalS) return;
     lastSlide_ = seconds;
     std::vector<uint8_t> picture = makeSlidePicture(prog->seed, slideCount_++);
-    push(parameterItem(58, 0, {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}), false);
+    push(parameterItem(58, page::Main, {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}),
+         false);
     for (size_t off = 0; off < picture.size(); off += kSlideChunk) {
         size_t c = std::min(kSlideChunk, picture.size() - off);
-        ReportItem item{parameterWord(59, 0), uint32_t(c)};
+        ReportItem item{parameterWord(59, page::Main), uint32_t(c)};
         appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c),
                    (c + 3) / 4);
         push(std::move(item), false);

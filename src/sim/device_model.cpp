@@ -109,7 +109,7 @@ void DeviceModel::changeWaterfallSpeed(int32_t speed) {
 
 void DeviceModel::changeDisplayRate(int rate) {
     s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(rate & 3) << 29;
-    pushPage(1, 11);
+    pushPage(page::Setup, 11);
 }
 
 void DeviceModel::setBare(std::vector<int> announced) {
@@ -124,14 +124,16 @@ void DeviceModel::queueWholeState() {
         if (n >= 47 && n <= 49) continue;  // broadcast texts follow the tuning (tick)
         push(mainReport(n));
     }
-    for (int page : {1, 2, 3, 4, 5, 10, 13, 15}) pushPageValues(page);
+    for (int page : {page::Setup, page::System, page::Undo, page::Microphone, page::Memory, page::WiFi,
+                     page::Recorder, page::DAB})
+        pushPageValues(page);
     push(identificationItem(s_.bridgeVersion, s_.serialNumber, s_.versions));
     // The identification report closes every page on the interface; say again what is open here.
     if (s_.openPage) push(pageOpenItem(uint8_t(s_.openPage)), false);
-    if (s_.dabOpen) push(pageOpenItem(15), false);
-    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), 0), false);
-    if (s_.antennaSelected) push(selectionItem(1, kPageLoopAntenna), false);
-    push(parameterItem(47, 0, {0}));  // no broadcast texts until the tuning finds some
+    if (s_.dabOpen) push(pageOpenItem(page::DAB), false);
+    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
+    if (s_.antennaSelected) push(selectionItem(1, page::LoopAntenna), false);
+    push(parameterItem(47, page::Main, {0}));  // no broadcast texts until the tuning finds some
     lastBroadcast_ = nullptr;
     antennaKnown_ = false;
 }
@@ -151,7 +153,7 @@ void DeviceModel::apply(const Command& c) {
         case Command::Kind::ShortSelection:
             // 0xC0 1 0x10: the knob turns the loop antenna; 0xC0 0 0x10: it no longer does.
             s_.antennaSelected = c.code != 0;
-            push(selectionItem(c.code, kPageLoopAntenna), false);
+            push(selectionItem(c.code, page::LoopAntenna), false);
             break;
         case Command::Kind::KnobStep:
             knob(c.value);
@@ -161,15 +163,15 @@ void DeviceModel::apply(const Command& c) {
                 s_.externalAntenna = c.value != 0;
             } else if (c.code == 0xB3) {
                 s_.vnq6Serial = uint16_t(c.value);
-                pushPage(2, 17);
-                push(parameterItem(54, 0, {0}), false);  // "Options set successfully!"
+                pushPage(page::System, 17);
+                push(parameterItem(54, page::Main, {0}), false);  // "Options set successfully!"
             }
             break;
         case Command::Kind::Single:
             if (c.code == 0x08) {  // Wi-Fi "Set + Close": the bridge takes the new channel
                 s_.wifiChannel = s_.wifiPending;
-                pushPageValues(10);
-                closePage(10);
+                pushPageValues(page::WiFi);
+                closePage(page::WiFi);
             }
             break;
         default:
@@ -179,19 +181,19 @@ void DeviceModel::apply(const Command& c) {
 
 void DeviceModel::record(const Command& c) {
     if (c.kind == Command::Kind::ShortRecord) {
-        if (c.page == 15) {
+        if (c.page == page::DAB) {
             dabSelect(c.code);
             // The knob now moves the list's window, until another field is selected.
             s_.dabListKnob = s_.dabOpen;
         }
         return;
     }
-    if (c.page == 4 && c.code >= 10 && c.code <= 15) {  // microphone equaliser
+    if (c.page == page::Microphone && c.code >= 10 && c.code <= 15) {  // microphone equaliser
         s_.equaliser[size_t(c.code - 10)] = std::clamp(c.value, 0, 63);
-        pushPage(4, c.code);
+        pushPage(page::Microphone, c.code);
         return;
     }
-    if (c.page != 0) return;
+    if (c.page != page::Main) return;
     switch (c.code) {
         case 0:
             tuneTo(c.value, true);
@@ -262,15 +264,15 @@ void DeviceModel::setDemod(uint8_t demod) {
     s_.bandwidthCode = std::clamp(s_.bandwidthCode, 0, bandwidthCodeCount(demod) - 1);
     if (demod == kFmW) s_.bandwidthCode = 6;
     pushMain({1, 2, 33});
-    pushPage(2, 3);  // the deviation row shows the narrow or the wide value
-    pushPage(4, 8);  // the microphone bandwidth row reads the new mode's bits
+    pushPage(page::System, 3);      // the deviation row shows the narrow or the wide value
+    pushPage(page::Microphone, 8);  // the microphone bandwidth row reads the new mode's bits
 }
 
 void DeviceModel::selection(const Command& c) {
     s_.antennaSelected = false;
-    s_.dabKnob = c.page == 15;
+    s_.dabKnob = c.page == page::DAB;
     s_.dabListKnob = false;
-    if (c.page == 0) {
+    if (c.page == page::Main) {
         if (c.code == kTagTune) {
             s_.tuneMode = true;
             s_.selectedField = kTagFreq;
@@ -279,14 +281,14 @@ void DeviceModel::selection(const Command& c) {
             s_.selectedField = c.code;
         }
         s_.knobRemainder = 0;
-        push(selectionItem(c.code, 0), false);
+        push(selectionItem(c.code, page::Main), false);
         pushMain({42});
         return;
     }
-    if (c.page < 16) {
+    if (c.page < kPageSlots) {
         s_.pageSelection[c.page] = c.code;
         s_.knobRemainder = 0;
-        if (c.page == 5) {
+        if (c.page == page::Memory) {
             s_.memoryRow = std::clamp<int>(c.code, 0, kMemoryRows - 1);
         }
         push(selectionItem(c.code, c.page), false);
@@ -296,13 +298,13 @@ void DeviceModel::selection(const Command& c) {
 void DeviceModel::toggleTune() {
     s_.tuneMode = !s_.tuneMode;
     if (s_.tuneMode) s_.selectedField = kTagFreq;
-    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), 0), false);
+    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
     pushMain({42});
 }
 
 void DeviceModel::button(uint16_t code) {
     // While the memory page is open its keypad owns the small codes.
-    if (s_.openPage == 5) {
+    if (s_.openPage == page::Memory) {
         memoryKey(code);
         return;
     }
@@ -345,59 +347,59 @@ void DeviceModel::button(uint16_t code) {
         case kBLock:
             s_.txControlWord ^= 1u << 29;
             pushMain({34, 42});
-            pushPage(2, 6);
+            pushPage(page::System, 6);
             return;
         case kBNotch:
             // The notch key switches the automatic notch on and off.
             s_.settingsWord ^= 1u << 28;
             if (s_.settingsWord & (1u << 28) && s_.notchWidth == 0) s_.notchWidth = 100;
-            pushPage(1, 10);
+            pushPage(page::Setup, 10);
             pushMain({25, 4, 5, 33});
             return;
         case kOpenSetup:
-            openPage(1);
+            openPage(page::Setup);
             return;
         case kOpenSystem:
-            openPage(2);
+            openPage(page::System);
             return;
         case kOpenUndo:
-            openPage(3);
+            openPage(page::Undo);
             return;
         case kOpenMike:
-            openPage(4);
+            openPage(page::Microphone);
             return;
         case kOpenWiFi:
-            openPage(10);
+            openPage(page::WiFi);
             return;
         case kOpenMemory:
-            openPage(5);
+            openPage(page::Memory);
             return;
         case kOpenRecorder:
-            openPage(13);
+            openPage(page::Recorder);
             return;
         case kCloseSetup:
-            closePage(1);
+            closePage(page::Setup);
             return;
         case kCloseSystem:
-            closePage(2);
+            closePage(page::System);
             return;
         case kUndoOk:
             undoApply();
-            closePage(3);
+            closePage(page::Undo);
             return;
         case kUndoCancel:
-            closePage(3);
+            closePage(page::Undo);
             return;
         case kCloseMike:
-            closePage(4);
+            closePage(page::Microphone);
             return;
         case kCloseWiFi:
             s_.wifiPending = s_.wifiChannel;
-            pushPage(10, 1);
-            closePage(10);
+            pushPage(page::WiFi, 1);
+            closePage(page::WiFi);
             return;
         case kCloseRecorder:
-            if (s_.openPage == 13) closePage(13);
+            if (s_.openPage == page::Recorder) closePage(page::Recorder);
             return;
         default:
             return;
@@ -405,13 +407,13 @@ void DeviceModel::button(uint16_t code) {
 }
 
 void DeviceModel::openPage(int page) {
-    if (page == 15) {
+    if (page == page::DAB) {
         if (!s_.dabOpen) {
             s_.dabOpen = true;
             s_.dabTop = 0;
             s_.dabListKnob = false;
-            push(pageOpenItem(15), false);
-            pushPageValues(15);
+            push(pageOpenItem(page::DAB), false);
+            pushPageValues(page::DAB);
         }
         return;
     }
@@ -419,23 +421,23 @@ void DeviceModel::openPage(int page) {
     if (s_.openPage) closePage(s_.openPage);
     s_.openPage = page;
     s_.knobRemainder = 0;
-    if (page == 3) s_.undoChoice = s_.undo.empty() ? 0 : 1;
-    if (page == 5) {
+    if (page == page::Undo) s_.undoChoice = s_.undo.empty() ? 0 : 1;
+    if (page == page::Memory) {
         s_.entry.clear();
         s_.entryNegative = false;
     }
     push(pageOpenItem(uint8_t(page)), false);
     pushPageValues(page);
     // The knob starts on the row that was selected last time.
-    if (page != 3 && page != 13)
+    if (page != page::Undo && page != page::Recorder)
         push(selectionItem(uint8_t(s_.pageSelection[size_t(page)]), uint8_t(page)), false);
 }
 
 void DeviceModel::closePage(int page) {
-    if (page == 15) {
+    if (page == page::DAB) {
         if (s_.dabOpen) {
             s_.dabOpen = false;
-            push(pageCloseItem(15), false);
+            push(pageCloseItem(page::DAB), false);
         }
         return;
     }
@@ -466,7 +468,7 @@ void DeviceModel::knob(int count) {
         return;
     }
     if (s_.dabOpen && s_.dabKnob) {
-        adjustPage(15, 0, units);
+        adjustPage(page::DAB, 0, units);
         return;
     }
     adjustMain(s_.tuneMode ? kTagTune : s_.selectedField, units);

@@ -18,7 +18,7 @@ bool step(T& v, int units, T lo, T hi, T by = 1) {
 
 void DeviceModel::adjustPage(int page, int row, int units) {
     switch (page) {
-        case 1: {
+        case page::Setup: {
             bool changed = false;
             switch (row) {
                 case 0:
@@ -82,16 +82,16 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             }
             if (!changed) return;
             if (row >= 1 && row <= 3) {
-                for (int t = 1; t <= 3; ++t) pushPage(1, t);
+                for (int t = 1; t <= 3; ++t) pushPage(page::Setup, t);
                 pushMain({43, 6, 7, 22, 23, 40, 26});
             } else if (row >= 10 && row <= 12) {
-                for (int t = 10; t <= 12; ++t) pushPage(1, t);
+                for (int t = 10; t <= 12; ++t) pushPage(page::Setup, t);
             } else {
-                pushPage(1, row);
+                pushPage(page::Setup, row);
             }
             return;
         }
-        case 2: {
+        case page::System: {
             bool changed = false;
             switch (row) {
                 case 0:
@@ -158,47 +158,48 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                 }
             }
             if (!changed) return;
-            pushPage(2, row);
-            if (row == 4 || row == 5) pushPage(2, row == 4 ? 5 : 4);
+            pushPage(page::System, row);
+            if (row == 4 || row == 5) pushPage(page::System, row == 4 ? 5 : 4);
             return;
         }
-        case 3:
-            if (step(s_.undoChoice, units, s_.undo.empty() ? 0 : 1, int(s_.undo.size()))) pushPage(3, 0);
+        case page::Undo:
+            if (step(s_.undoChoice, units, s_.undo.empty() ? 0 : 1, int(s_.undo.size())))
+                pushPage(page::Undo, 0);
             return;
-        case 4: {
+        case page::Microphone: {
             static const int32_t lo[] = {0, 0, 0, 0, -20, -83, 0, 0, 0, 0};
             static const int32_t hi[] = {0, 1, 100, 100, 20, 0, 7, 0, 0, 3};
             if (row == 7) {  // the VOX level, in the shared settings word
                 int32_t n = int32_t(wordField(s_.settingsWord, 8, 4));
                 if (!step(n, units, 0, 15)) return;
                 s_.settingsWord = withField(s_.settingsWord, 8, 4, uint32_t(n));
-                pushPage(4, 7);
+                pushPage(page::Microphone, 7);
                 return;
             }
             if (row == 8) {  // the bandwidth of the current mode's group; CW has none to change
                 const int group = microphoneBandwidthGroup(s_.demod);
                 if (group < 0 || !step(s_.mikeBandwidth[size_t(group)], units, 0, group == 0 ? 3 : 7)) return;
-                pushPage(4, 8);
+                pushPage(page::Microphone, 8);
                 return;
             }
             if (row < 1 || row > 9) return;
-            if (step(s_.mike[size_t(row)], units, lo[row], hi[row])) pushPage(4, row);
+            if (step(s_.mike[size_t(row)], units, lo[row], hi[row])) pushPage(page::Microphone, row);
             return;
         }
-        case 5: {
+        case page::Memory: {
             // The knob scrolls the memory list.
             if (step(s_.memoryTop, units, 0, kMemoryChannels - kMemoryRows)) memoryRows();
             return;
         }
-        case 10:
-            if (row == 1 && step(s_.wifiPending, units, 1, 13)) pushPage(10, 1);
+        case page::WiFi:
+            if (row == 1 && step(s_.wifiPending, units, 1, 13)) pushPage(page::WiFi, 1);
             return;
-        case 13:
+        case page::Recorder:
             // The recorder list scrolls: 0 towards the end, anything else towards the start.
             for (int i = 0; i < std::abs(units); ++i)
                 push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
             return;
-        case 15:
+        case page::DAB:
             dabStepEnsemble(units);
             return;
         default:
@@ -207,7 +208,7 @@ void DeviceModel::adjustPage(int page, int row, int units) {
 }
 
 void DeviceModel::memoryRows() {
-    for (int row = 0; row < kMemoryRows; ++row) push(pageReport(5, row));
+    for (int row = 0; row < kMemoryRows; ++row) push(pageReport(page::Memory, row));
 }
 
 void DeviceModel::memoryKey(uint16_t code) {
@@ -237,24 +238,24 @@ void DeviceModel::memoryKey(uint16_t code) {
             s_.entryNegative = !s_.entryNegative;
     } else if (code == kKhz || code == kOk) {
         if (!s_.entry.empty()) enterDirect(10'000);
-        if (code == kOk) closePage(5);
+        if (code == kOk) closePage(page::Memory);
         return;
     } else if (code == kMhz) {
         if (!s_.entry.empty()) enterDirect(10'000'000);
         return;
     } else if (code == kEsc) {
-        if (s_.entry.empty()) closePage(5);
+        if (s_.entry.empty()) closePage(page::Memory);
         s_.entry.clear();
         s_.entryNegative = false;
     } else if (code == kDab) {
         s_.entry.clear();
-        closePage(5);
+        closePage(page::Memory);
         dabSearch();
         return;
     } else if (code == kStore) {
         auto& m = s_.memory[size_t(s_.memoryTop + s_.memoryRow)];
         m = {true, s_.frequency, s_.demod, s_.bandwidthCode};
-        push(pageReport(5, s_.memoryRow));
+        push(pageReport(page::Memory, s_.memoryRow));
         return;
     } else if (code == kRecall || (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19) {
         int row = (code & 0xFF) == 0x18 || (code & 0xFF) == 0x19 ? std::min(code >> 8, kMemoryRows - 1)
@@ -262,7 +263,7 @@ void DeviceModel::memoryKey(uint16_t code) {
         auto& m = s_.memory[size_t(s_.memoryTop + row)];
         if ((code & 0xFF) == 0x19) {  // the "C" column clears the channel
             m.used = false;
-            push(pageReport(5, row));
+            push(pageReport(page::Memory, row));
             return;
         }
         if (m.used) {
@@ -276,7 +277,7 @@ void DeviceModel::memoryKey(uint16_t code) {
     } else {
         return;
     }
-    push(pageReport(5, 0));
+    push(pageReport(page::Memory, 0));
 }
 
 void DeviceModel::enterDirect(int32_t multiplier) {
@@ -298,13 +299,13 @@ void DeviceModel::enterDirect(int32_t multiplier) {
     if (s_.entryNegative) f = -f;
     s_.entry.clear();
     s_.entryNegative = false;
-    push(pageReport(5, 0));
+    push(pageReport(page::Memory, 0));
     if (f >= 100'000 && f <= 2'000'000'000) tuneTo(int32_t(f), true);
 }
 
 void DeviceModel::beginJump() {
     // Retuning the receiver by a jump ends DAB reception; fine tuning with the knob does not.
-    if (s_.dabOpen) closePage(15);
+    if (s_.dabOpen) closePage(page::DAB);
     rememberUndo();
 }
 
@@ -331,7 +332,7 @@ void DeviceModel::undoApply() {
     tuneTo(back.frequency, false);
     s_.undoChoice = s_.undo.empty() ? 0 : 1;
     pushMain({46});
-    pushPage(3, 0);
+    pushPage(page::Undo, 0);
 }
 
 const Station* DeviceModel::tunedBroadcast() const {

@@ -26,68 +26,70 @@ ReportItem DeviceModel::mainReportValues(int n) const {
         case 0: {
             int64_t start = std::llround(spanStartHz(s_) * 10.0);
             int64_t end = start + std::llround(1024.0 * resolutionHz(s_) * 10.0);
-            return parameterItem(num, 0, {u(s_.frequency), uint32_t(int32_t(start)), uint32_t(int32_t(end))});
+            return parameterItem(num, page::Main,
+                                 {u(s_.frequency), uint32_t(int32_t(start)), uint32_t(int32_t(end))});
         }
         case 1:
-            return parameterItem(num, 0, {s_.demod});
+            return parameterItem(num, page::Main, {s_.demod});
         case 2:
-            return parameterItem(num, 0, {u(bandwidthReportValue(s_.demod, s_.bandwidthCode))});
+            return parameterItem(num, page::Main, {u(bandwidthReportValue(s_.demod, s_.bandwidthCode))});
         case 3:
-            return parameterItem(num, 0, {u(s_.shift) & 0xFFFF});
+            return parameterItem(num, page::Main, {u(s_.shift) & 0xFFFF});
         case 4:
-            return parameterItem(num, 0, {u(s_.notchWidth)});
+            return parameterItem(num, page::Main, {u(s_.notchWidth)});
         case 5:
             if (s_.settingsWord & (1u << 28))
-                return parameterItem(num, 0, {u(std::min(255, s_.notchWidth / 4))});
-            return parameterItem(num, 0, {u(s_.notchPosition) & 0xFFFF});
+                return parameterItem(num, page::Main, {u(std::min(255, s_.notchWidth / 4))});
+            return parameterItem(num, page::Main, {u(s_.notchPosition) & 0xFFFF});
         case 6:
-            return parameterItem(num, 0, {u(s_.agcLimit)});
+            return parameterItem(num, page::Main, {u(s_.agcLimit)});
         case 7:
-            return parameterItem(num, 0, {u(s_.rfThreshold)});
+            return parameterItem(num, page::Main, {u(s_.rfThreshold)});
         case 8:
-            return parameterItem(num, 0, {u(s_.dnr)});
+            return parameterItem(num, page::Main, {u(s_.dnr)});
         case 9:
-            return parameterItem(num, 0, {kResolutionCodes[size_t(s_.resolutionIndex)]});
+            return parameterItem(num, page::Main, {kResolutionCodes[size_t(s_.resolutionIndex)]});
         case 10:
-            return parameterItem(num, 0, {u(s_.topLevel)});
+            return parameterItem(num, page::Main, {u(s_.topLevel)});
         case 11:
-            return parameterItem(num, 0, {u(s_.dbPerDivision)});
+            return parameterItem(num, page::Main, {u(s_.dbPerDivision)});
         case 12:
-            return parameterItem(num, 0, {u(s_.refreshCode)});
+            return parameterItem(num, page::Main, {u(s_.refreshCode)});
         case 13:
-            return parameterItem(num, 0, {u(s_.waterfallSpeed)});
+            return parameterItem(num, page::Main, {u(s_.waterfallSpeed)});
         case 14:
-            return parameterItem(num, 0, {u(s_.insideOpacity)});
+            return parameterItem(num, page::Main, {u(s_.insideOpacity)});
         case 15:
-            return parameterItem(num, 0, {u(s_.outsideOpacity)});
+            return parameterItem(num, page::Main, {u(s_.outsideOpacity)});
         case 16:
-            return parameterItem(num, 0, {u(s_.gridOpacity)});
+            return parameterItem(num, page::Main, {u(s_.gridOpacity)});
         case 17:
-            return parameterItem(num, 0, {u(s_.nbLevel)});
+            return parameterItem(num, page::Main, {u(s_.nbLevel)});
         case 18:
-            return parameterItem(num, 0, {u(s_.nbDuration)});
+            return parameterItem(num, page::Main, {u(s_.nbDuration)});
         case 19:
-            return parameterItem(num, 0, {u(std::max(0, lastModulation_))});
+            return parameterItem(num, page::Main, {u(std::max(0, lastModulation_))});
         case 20:
-            return parameterItem(num, 0, {s_.headphoneVolume});
+            return parameterItem(num, page::Main, {s_.headphoneVolume});
         case 21:
-            return parameterItem(num, 0, {s_.loudspeakerVolume});
+            return parameterItem(num, page::Main, {s_.loudspeakerVolume});
         case 22:
-            return parameterItem(num, 0, {u(s_.agcHold)});
+            return parameterItem(num, page::Main, {u(s_.agcHold)});
         case 23:
-            return parameterItem(num, 0, {u(s_.agcAttack)});
+            return parameterItem(num, page::Main, {u(s_.agcAttack)});
         case 24:
-            return parameterItem(num, 0, {u(s_.txFrequency)});
+            return parameterItem(num, page::Main, {u(s_.txFrequency)});
         case 25:
-            return parameterItem(num, 0, {uint32_t(s_.agcAutoBit) | uint32_t(s_.autoNotchIndex) << 8});
+            return parameterItem(num, page::Main,
+                                 {uint32_t(s_.agcAutoBit) | uint32_t(s_.autoNotchIndex) << 8});
         case 26:
-            return parameterItem(num, 0, {s_.attGain});
+            return parameterItem(num, page::Main, {s_.attGain});
         case 27:
-            return parameterItem(num, 0, {u(s_.stepDigit)});
+            return parameterItem(num, page::Main, {u(s_.stepDigit)});
         case 28:
-            return parameterItem(num, 0, {s_.brightness});
+            return parameterItem(num, page::Main, {s_.brightness});
         case 32:
-            return parameterItem(num, 0, {u(s_.tuningStep)});
+            return parameterItem(num, page::Main, {u(s_.tuningStep)});
         case 33: {
             // Passband and notch as spectrum columns (the interface adds one to each edge).
             double res = resolutionHz(s_);
@@ -103,37 +105,38 @@ ReportItem DeviceModel::mainReportValues(int n) const {
                 double pos = (s_.settingsWord & (1u << 28)) ? (pb.lowHz + pb.highHz) / 2 : s_.notchPosition;
                 b = column(pos - s_.notchWidth / 2.0) | column(pos + s_.notchWidth / 2.0) << 16;
             }
-            return parameterItem(num, 0, {a, b, s_.spectrumFilterMode});
+            return parameterItem(num, page::Main, {a, b, s_.spectrumFilterMode});
         }
         case 34:
-            return parameterItem(num, 0, {s_.txControlWord});
+            return parameterItem(num, page::Main, {s_.txControlWord});
         case 35:
-            return parameterItem(num, 0, {s_.waterfallHigh});
+            return parameterItem(num, page::Main, {s_.waterfallHigh});
         case 36:
-            return parameterItem(num, 0, {s_.waterfallLow});
+            return parameterItem(num, page::Main, {s_.waterfallLow});
         case 39:
-            return parameterItem(num, 0, {1});
+            return parameterItem(num, page::Main, {1});
         case 40: {
             int p = lastLevel_ == (1 << 30) ? -1270 : lastLevel_;
             int agc = std::max(p, -1400 + 5 * s_.agcLimit);
-            return parameterItem(num, 0, {u(p), u(p), u(agc)});
+            return parameterItem(num, page::Main, {u(p), u(p), u(agc)});
         }
         case 41:
-            return parameterItem(num, 0, {u(s_.levelMarker)});
+            return parameterItem(num, page::Main, {u(s_.levelMarker)});
         case 42:
-            return parameterItem(num, 0, {(s_.txControlWord >> 29 & 1) ? 2u : (s_.tuneMode ? 1u : 0u)});
+            return parameterItem(num, page::Main,
+                                 {(s_.txControlWord >> 29 & 1) ? 2u : (s_.tuneMode ? 1u : 0u)});
         case 43:
-            return parameterItem(num, 0, {s_.optionFlags});
+            return parameterItem(num, page::Main, {s_.optionFlags});
         case 44:
-            return parameterItem(num, 0, {0});
+            return parameterItem(num, page::Main, {0});
         case 45:
-            return parameterItem(num, 0, {lastLevel_ != (1 << 30) && lastLevel_ > -100 ? 1u : 0u});
+            return parameterItem(num, page::Main, {lastLevel_ != (1 << 30) && lastLevel_ > -100 ? 1u : 0u});
         case 46:
-            return parameterItem(num, 0, {uint32_t(s_.undo.size())});
+            return parameterItem(num, page::Main, {uint32_t(s_.undo.size())});
         case 50:
-            return parameterItem(num, 0, {122'880'000});
+            return parameterItem(num, page::Main, {122'880'000});
         case 51: {
-            ReportItem item{parameterWord(num, 0)};
+            ReportItem item{parameterWord(num, page::Main)};
             if (s_.gpsStandby) {
                 appendText(item, "Off", 2);
                 appendText(item, "Off", 4);
@@ -149,21 +152,21 @@ ReportItem DeviceModel::mainReportValues(int n) const {
             return item;
         }
         case 52: {
-            ReportItem item{parameterWord(num, 0)};
+            ReportItem item{parameterWord(num, page::Main)};
             appendText(item, s_.gpsStandby ? "" : "519", 2);
             return item;
         }
         case 53:
-            return parameterItem(num, 0, {s_.nbLevel != 0 ? 1u : 0u});
+            return parameterItem(num, page::Main, {s_.nbLevel != 0 ? 1u : 0u});
         default:
-            return parameterItem(num, 0, {0});
+            return parameterItem(num, page::Main, {0});
     }
 }
 
 ReportItem DeviceModel::pageReport(int page, int type) const {
     const uint8_t t = uint8_t(type), p = uint8_t(page);
     switch (page) {
-        case 1: {
+        case page::Setup: {
             uint32_t v = 0;
             switch (type) {
                 case 0:
@@ -203,7 +206,7 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             }
             return parameterItem(t, p, {v});
         }
-        case 2: {
+        case page::System: {
             uint32_t v = 0;
             switch (type) {
                 case 0:
@@ -256,11 +259,11 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             }
             return parameterItem(t, p, {v});
         }
-        case 3: {
+        case page::Undo: {
             uint32_t status = s_.undo.empty() ? 2 : 1;
             return parameterItem(t, p, {u(s_.undoChoice) | status << 8});
         }
-        case 4: {
+        case page::Microphone: {
             if (type >= 10 && type <= 15) return parameterItem(t, p, {u(s_.equaliser[size_t(type - 10)])});
             int32_t k = type >= 1 && type <= 9 ? s_.mike[size_t(type)] : 0;
             uint32_t v = 0;
@@ -285,7 +288,7 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             }
             return parameterItem(t, p, {v});
         }
-        case 5: {
+        case page::Memory: {
             // Memory row: channel number, the demodulator and the frequency as the row shows them.
             ReportItem item{parameterWord(t, p)};
             int ch = s_.memoryTop + type;
@@ -313,16 +316,16 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             }
             return item;
         }
-        case 10: {
+        case page::WiFi: {
             uint32_t v = 0;
             if (type == 1) v = u(s_.wifiPending);
             if (type == 2) v = s_.serialNumber % 1000u;
             if (type == 3) v = u(s_.wifiTxPower);
             return parameterItem(t, p, {v});
         }
-        case 13:
+        case page::Recorder:
             return parameterItem(t, p, {0});
-        case 15: {
+        case page::DAB: {
             ReportItem item{parameterWord(t, p)};
             const DabProgramme* prog = dabProgramme();
             switch (type) {
@@ -372,29 +375,29 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
 
 void DeviceModel::pushPageValues(int page) {
     switch (page) {
-        case 1:
-            for (int t = 0; t <= 13; ++t) pushPage(1, t);
+        case page::Setup:
+            for (int t = 0; t <= 13; ++t) pushPage(page::Setup, t);
             break;
-        case 2:
-            for (int t = 0; t <= 17; ++t) pushPage(2, t);
+        case page::System:
+            for (int t = 0; t <= 17; ++t) pushPage(page::System, t);
             break;
-        case 3:
-            pushPage(3, 0);
+        case page::Undo:
+            pushPage(page::Undo, 0);
             break;
-        case 4:
-            for (int t = 1; t <= 15; ++t) pushPage(4, t);
+        case page::Microphone:
+            for (int t = 1; t <= 15; ++t) pushPage(page::Microphone, t);
             break;
-        case 5:
+        case page::Memory:
             memoryRows();
             break;
-        case 10:
-            for (int t = 1; t <= 3; ++t) pushPage(10, t);
+        case page::WiFi:
+            for (int t = 1; t <= 3; ++t) pushPage(page::WiFi, t);
             break;
-        case 13:
+        case page::Recorder:
             break;  // the recorder list lives in the interface
-        case 15:
+        case page::DAB:
             dabRows();
-            for (int t : {1, 3, 4, 5, 6, 7}) pushPage(15, t);
+            for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
             break;
         default:
             break;
@@ -426,20 +429,20 @@ void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatu
     if (broadcast != lastBroadcast_) {
         lastBroadcast_ = broadcast;
         if (!broadcast) {
-            push(parameterItem(47, 0, {0}));
+            push(parameterItem(47, page::Main, {0}));
         } else {
-            ReportItem pty{parameterWord(47, 0)};
+            ReportItem pty{parameterWord(47, page::Main)};
             appendText(pty, broadcast->programme == Programme::Music ? "Pop Music" : "News", 5);
             if (pty[1] == 0) pty[1] = 1;
             push(std::move(pty));
-            ReportItem pi{parameterWord(48, 0)};
+            ReportItem pi{parameterWord(48, page::Main)};
             char code[8];
             std::snprintf(code, sizeof code, "D%03X", unsigned(broadcast->frequencyHz / 100000 % 4096));
             appendText(pi, code, 1);
             appendText(pi, broadcast->name, 2);
             pi.push_back(1);
             push(std::move(pi));
-            ReportItem rt{parameterWord(49, 0)};
+            ReportItem rt{parameterWord(49, page::Main)};
             appendText(rt, broadcast->radioText, 16);
             push(std::move(rt));
         }
@@ -449,15 +452,16 @@ void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatu
             !(antenna->present == lastAntenna_.present && antenna->on == lastAntenna_.on &&
               antenna->position == lastAntenna_.position && antenna->currentMa == lastAntenna_.currentMa)) {
             if (!antenna->present) {
-                push(parameterItem(57, 0, {0}));
+                push(parameterItem(57, page::Main, {0}));
             } else {
                 uint32_t c = antenna->on ? uint32_t(std::clamp(antenna->position, 1, 232)) : 0;
-                push(parameterItem(55, 0, {uint32_t(antenna->currentMa & 0xFF) | c << 8, antenna->address}));
+                push(parameterItem(55, page::Main,
+                                   {uint32_t(antenna->currentMa & 0xFF) | c << 8, antenna->address}));
                 if (antenna->position > 0) antennaPosition_ = antenna->position;
             }
         }
         if (antenna->present && (!antennaKnown_ || antenna->statusRequests != lastAntenna_.statusRequests)) {
-            push(parameterItem(56, 0, {uint32_t(antenna->version & 0xFF), antenna->address}));
+            push(parameterItem(56, page::Main, {uint32_t(antenna->version & 0xFF), antenna->address}));
         }
         antennaKnown_ = true;
         lastAntenna_ = *antenna;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "link/device_names.h"
+
 namespace kv::sim {
 
 // Demodulator numbers in the order the knob steps through them.
@@ -106,7 +108,7 @@ struct DeviceState {
     bool tuneMode = false;
     int openPage = 0;  // settings page shown (0: none)
     bool dabOpen = false;
-    std::array<int, 16> pageSelection{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    std::array<int, kPageSlots> pageSelection{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     bool antennaSelected = false;
     bool dabKnob = false;  // the knob steps through the DAB ensembles
     int knobRemainder = 0;

@@ -6,14 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "link/device_names.h"
 #include "link/protocol.h"
 
 namespace kv::sim {
 
 using ReportItem = std::vector<uint32_t>;
-
-// Page byte of the loop-antenna selection report and relay item.
-inline constexpr uint8_t kPageLoopAntenna = 0x10;
 
 inline uint32_t parameterWord(uint8_t number, uint8_t page, uint8_t fine = 0) {
     return uint32_t(proto::kItemParameter) | uint32_t(number) << 8 | uint32_t(page) << 16 |
@@ -45,7 +43,7 @@ inline ReportItem knobStepItem(int8_t steps) {
 }
 // The interface forwards this item's value to the loop antenna as its direction.
 inline ReportItem relayItem(uint32_t value) {
-    return {uint32_t(proto::kItemParameter) | uint32_t(kPageLoopAntenna) << 16, value};
+    return {uint32_t(proto::kItemParameter) | uint32_t(page::LoopAntenna) << 16, value};
 }
 
 // Single-byte text packed into `words` little-endian words, zero padded (cut to fit).

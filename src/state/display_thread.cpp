@@ -1,5 +1,7 @@
 #include "state/display_thread.h"
 
+#include "platform/dropped_errors.h"
+
 namespace kv {
 
 DisplayThread::DisplayThread(ManualResetEvent& displayEvent, const std::atomic<bool>& closing, UiCall runInUi,
@@ -35,7 +37,9 @@ void DisplayThread::loop() {
                              });
             if (ran) ++runs_;
         } catch (...) {
-            // A worker thread swallows what the call throws; the next wake tries again.
+            // The next wake tries again; what the call threw is counted and logged.
+            static DroppedErrors dropped("state: display thread: refresh");
+            dropped.drop();
         }
     }
 }

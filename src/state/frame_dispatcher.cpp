@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/dropped_errors.h"
+
 namespace kv {
 
 namespace {
@@ -54,6 +56,8 @@ void FrameDispatcher::acknowledge(uint32_t report) {
         ++acknowledged_;
     } catch (...) {
         // A closed link: the receive thread reconnects.
+        static DroppedErrors dropped("state: frames: acknowledgement");
+        dropped.drop();
     }
 }
 
@@ -65,6 +69,8 @@ void FrameDispatcher::handleFrame(const uint8_t* body, uint16_t seq, uint16_t le
         audioAndSpectrum(body, length);
     } catch (...) {
         // A failing audio or spectrum path costs this frame's audio or line, not its reports.
+        static DroppedErrors dropped("state: frames: audio or spectrum");
+        dropped.drop();
     }
     if (!reassembly_.feed(body, length)) return;
 
@@ -84,6 +90,8 @@ void FrameDispatcher::handleFrame(const uint8_t* body, uint16_t seq, uint16_t le
             reportHooks_.showMessage(*result.message);
         } catch (...) {
             // Nothing to undo: the block is done.
+            static DroppedErrors dropped("state: frames: message box");
+            dropped.drop();
         }
     }
 }

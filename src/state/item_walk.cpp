@@ -1,13 +1,12 @@
 #include "state/item_walk.h"
 
+#include "link/device_names.h"
+#include "platform/dropped_errors.h"
+
 namespace kv {
 
 namespace {
 
-constexpr uint8_t kRelayPage = 0x10;
-constexpr int kSetupPage = 1;
-constexpr int kMemoryPage = 5;
-constexpr int kDabPage = 15;
 constexpr uint8_t kSetupAudioOutputReport = 9;
 constexpr int kMemoryWords = 5;
 
@@ -59,6 +58,9 @@ WalkResult ItemWalker::walk(const uint8_t* block, size_t length) {
             pos += size_t(used);
         }
     } catch (...) {
+        // The block is left unacknowledged; what threw is counted and logged.
+        static DroppedErrors dropped("state: report walk");
+        dropped.drop();
         result.failed = true;
     }
     return result;
@@ -68,18 +70,18 @@ int ItemWalker::pageReport(uint32_t item, WordView values) {
     const uint8_t type = uint8_t(item >> 8);
     const uint8_t pageByte = uint8_t(item >> 16);
     if (values.empty()) return ReportHandlers::kEndWalk;
-    if (pageByte == kRelayPage && (item >> 24) == 0) {
+    if (pageByte == page::LoopAntenna && (item >> 24) == 0) {
         const bool on = m_.AntennaOn;
         if (hooks_.kroRelay && !hooks_.kroRelay(on ? uint8_t(values[0]) : 0)) return PageItemHandler::kFailed;
         return 1;
     }
     const int page = pageByte & 0x0F;
     size_t words = 1;
-    if (page == kMemoryPage) words = kMemoryWords;
-    if (page == kDabPage) words = 1 + size_t(values[0]);
+    if (page == page::Memory) words = kMemoryWords;
+    if (page == page::DAB) words = 1 + size_t(values[0]);
     if (words > values.size()) return ReportHandlers::kEndWalk;
     pages_->showReport(page, type, WordView(values.data(), words));
-    if (page == kSetupPage && type == kSetupAudioOutputReport) {
+    if (page == page::Setup && type == kSetupAudioOutputReport) {
         const bool fill = hooks_.audioOpen && hooks_.audioOpen() && (s_.AudioOutput & 2u);
         m_.PBWiFi.setStyle(fill ? QStringLiteral("ProgressBar1Style1") : QStringLiteral("progressbarstyle"));
     }

@@ -15,7 +15,6 @@ const QString kStyleRowSelected = QStringLiteral("Edit1Style4");
 
 constexpr int kTagTune = 19;       // the tune selection: the frequency field with the tune key pressed
 constexpr int kTagFileField = 38;  // the recording file field, an edit outside the refreshed fields
-constexpr uint32_t kAntennaPage = 0x0010;
 constexpr double kKnobStepAngle = 3.141592654 / 40;
 constexpr const char* kStartFile = "C:\\ZELKO\\Start.bat";
 
@@ -176,12 +175,12 @@ void PageReports::pageClose(int p) {
 void PageReports::selection(uint32_t item, bool& redrawWanted) {
     const int f = int(item >> 8) & 0xFF;
     const uint32_t where = item >> 16;  // bytes 2-3: 0 main screen, 0x0010 loop antenna, else the page
-    if (where == kAntennaPage) {
+    if (where == uint32_t(page::LoopAntenna)) {
         setAntennaSelected(f != 0);
         return;
     }
     setAntennaSelected(false);
-    if (where == 0) {
+    if (where == uint32_t(page::Main)) {
         selectOnMainScreen(f, redrawWanted);
         return;
     }

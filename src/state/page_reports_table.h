@@ -5,17 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "link/device_names.h"
 #include "state/dialog_pages.h"
 #include "state/word_view.h"
 
 namespace kv {
-
-// Page numbers of the dialogs.
-namespace page {
-inline constexpr int Setup = 1, System = 2, Undo = 3, Microphone = 4, Memory = 5, WiFi = 10, Recorder = 13,
-                     DAB = 15;
-}  // namespace page
-inline constexpr int kPageSlots = 16;
 
 // A dialog form as the page reports drive it. Its rows are the edits placed directly on the form, each
 // known by its Tag; the form keeps one of them as its selected row.
