@@ -1,5 +1,6 @@
-// Names the interface and the receiver share, each said once: the page numbers of the screens and dialogs.
-// The link's records, the report handling, the dialogs and the simulated receiver all use these.
+// Names the interface and the receiver share, each said once: the page numbers of the screens and dialogs and
+// the numbers of the main-screen reports. The link's records, the report handling, the dialogs and the
+// simulated receiver all use these.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,68 @@ inline constexpr int Main = int(Page::Main), Setup = int(Page::Setup), System = 
 inline constexpr int kPageSlots = 16;
 static_assert(page::DAB < kPageSlots && page::LoopAntenna >= kPageSlots,
               "every dialog page fits a page item; the loop antenna is no dialog page");
+
+// Main-screen parameter reports (item kind 0xF5, page 0): the report number in bits 8-15 of the item word. A
+// main-screen parameter record the interface sends carries the number of the report that echoes it. The
+// numbers 29, 30, 31, 37, 38 and 60 to 255 name no report.
+namespace report {
+enum Main : uint8_t {
+    Frequency = 0,  // frequency, span start and end
+    Demodulator = 1,
+    Bandwidth = 2,
+    Shift = 3,
+    NotchWidth = 4,
+    NotchPosition = 5,  // or the automatic notch's value
+    AgcLimit = 6,
+    RfThreshold = 7,
+    DnrLevel = 8,
+    Resolution = 9,
+    TopLevel = 10,
+    DbPerDivision = 11,
+    RefreshCode = 12,
+    WaterfallSpeed = 13,
+    InsideOpacity = 14,
+    OutsideOpacity = 15,
+    GridOpacity = 16,
+    NoiseBlankerLevel = 17,
+    NoiseBlankerDuration = 18,
+    ModulationLevel = 19,
+    HeadphoneVolume = 20,
+    LoudspeakerVolume = 21,
+    AgcHold = 22,
+    AgcAttack = 23,
+    TxFrequency = 24,
+    AgcAuto = 25,  // the automatic bit and the automatic notch's index
+    AttGain = 26,
+    StepDigit = 27,
+    Brightness = 28,
+    TuningStep = 32,
+    Passband = 33,  // passband and notch columns, the spectrum filter
+    TxControlWord = 34,
+    WaterfallHigh = 35,
+    WaterfallLow = 36,
+    FmBandwidthSet = 39,
+    Levels = 40,  // level, meter and AGC level
+    LevelMarker = 41,
+    TxFrequencyColour = 42,
+    OptionFlags = 43,
+    Arrow = 44,
+    Overload = 45,
+    UndoLevel = 46,
+    ProgrammeType = 47,
+    ProgrammeIdentification = 48,
+    RadioText = 49,
+    SampleClock = 50,
+    Position = 51,  // time, latitude, longitude
+    Altitude = 52,
+    NoiseBlankerLamp = 53,
+    OptionsResult = 54,   // the message box after the options were set
+    AntennaStatus = 55,   // the loop antenna's current and direction
+    AntennaVersion = 56,  // the loop antenna's version
+    AntennaMissing = 57,
+    PictureHeader = 58,  // DAB slide picture: size and number
+    PictureData = 59,    // DAB slide picture: a part of its bytes
+};
+}  // namespace report
 
 }  // namespace kv

@@ -122,8 +122,9 @@ void DeviceModel::dabSelect(int row) {
 void DeviceModel::dabScroll(int units) {
     const int rows = int(dabEnsembleRows().size());
     const int maxTop = std::max(0, rows - kVisibleRows);
-    for (; units > 0 && s_.dabTop < maxTop; --units, ++s_.dabTop) push(parameterItem(0, 15, {1, 0}), false);
-    for (; units < 0 && s_.dabTop > 0; ++units, --s_.dabTop) push(parameterItem(0, 15, {1, 1}), false);
+    for (; units > 0 && s_.dabTop < maxTop; --units, ++s_.dabTop)
+        push(parameterItem(0, page::DAB, {1, 0}), false);
+    for (; units < 0 && s_.dabTop > 0; ++units, --s_.dabTop) push(parameterItem(0, page::DAB, {1, 1}), false);
 }
 
 void DeviceModel::dabFollowSelection() {
@@ -135,7 +136,7 @@ void DeviceModel::dabRows() {
     auto rows = s_.dabSearchStep >= 0 ? std::vector<int>{} : dabEnsembleRows();
     int shown = std::min(std::max(int(rows.size()), s_.dabRowsShown), kListRows);
     for (int i = 0; i < shown; ++i) {
-        ReportItem item{parameterWord(2, 15), 21, uint32_t(i)};
+        ReportItem item{parameterWord(2, page::DAB), 21, uint32_t(i)};
         std::string text;
         if (i < int(rows.size())) {
             const auto& p = s_.dab[size_t(rows[size_t(i)])];
@@ -155,11 +156,12 @@ void DeviceModel::slideshow(double seconds) {
     if (!prog || seconds - lastSlide_ < kSlideIntervalS) return;
     lastSlide_ = seconds;
     std::vector<uint8_t> picture = makeSlidePicture(prog->seed, slideCount_++);
-    push(parameterItem(58, page::Main, {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}),
+    push(parameterItem(report::PictureHeader, page::Main,
+                       {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}),
          false);
     for (size_t off = 0; off < picture.size(); off += kSlideChunk) {
         size_t c = std::min(kSlideChunk, picture.size() - off);
-        ReportItem item{parameterWord(59, page::Main), uint32_t(c)};
+        ReportItem item{parameterWord(report::PictureData, page::Main), uint32_t(c)};
         appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c),
                    (c + 3) / 4);
         push(std::move(item), false);

@@ -83,7 +83,8 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             if (!changed) return;
             if (row >= 1 && row <= 3) {
                 for (int t = 1; t <= 3; ++t) pushPage(page::Setup, t);
-                pushMain({43, 6, 7, 22, 23, 40, 26});
+                pushMain({report::OptionFlags, report::AgcLimit, report::RfThreshold, report::AgcHold,
+                          report::AgcAttack, report::Levels, report::AttGain});
             } else if (row >= 10 && row <= 12) {
                 for (int t = 10; t <= 12; ++t) pushPage(page::Setup, t);
             } else {
@@ -117,7 +118,7 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                     int32_t d = int32_t(s_.txControlWord & 63);
                     changed = step(d, units, 0, 63);
                     s_.txControlWord = (s_.txControlWord & ~63u) | uint32_t(d);
-                    if (changed) pushMain({34});
+                    if (changed) pushMain({report::TxControlWord});
                     break;
                 }
                 case 7:
@@ -148,7 +149,7 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                 case 16:
                     s_.gpsStandby = !s_.gpsStandby;
                     changed = true;
-                    pushMain({51, 52});
+                    pushMain({report::Position, report::Altitude});
                     break;
                 case 17: {
                     int32_t v = s_.vnq6Serial;
@@ -197,7 +198,7 @@ void DeviceModel::adjustPage(int page, int row, int units) {
         case page::Recorder:
             // The recorder list scrolls: 0 towards the end, anything else towards the start.
             for (int i = 0; i < std::abs(units); ++i)
-                push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
+                push(parameterItem(0, page::Recorder, {units > 0 ? 0u : 1u}), false);
             return;
         case page::DAB:
             dabStepEnsemble(units);
@@ -270,7 +271,7 @@ void DeviceModel::memoryKey(uint16_t code) {
             beginJump();
             if (m.demod != s_.demod) setDemod(m.demod);
             s_.bandwidthCode = std::clamp(m.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
-            pushMain({2});
+            pushMain({report::Bandwidth});
             tuneTo(m.frequency, false);
         }
         return;
@@ -319,7 +320,7 @@ void DeviceModel::rememberUndo() {
     }
     s_.undo.push_back(now);
     if (s_.undo.size() > size_t(kUndoLevels)) s_.undo.erase(s_.undo.begin());
-    pushMain({46});
+    pushMain({report::UndoLevel});
 }
 
 void DeviceModel::undoApply() {
@@ -328,10 +329,10 @@ void DeviceModel::undoApply() {
     s_.undo.resize(s_.undo.size() - size_t(s_.undoChoice));
     if (back.demod != s_.demod) setDemod(back.demod);
     s_.bandwidthCode = std::clamp(back.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
-    pushMain({2});
+    pushMain({report::Bandwidth});
     tuneTo(back.frequency, false);
     s_.undoChoice = s_.undo.empty() ? 0 : 1;
-    pushMain({46});
+    pushMain({report::UndoLevel});
     pushPage(page::Undo, 0);
 }
 
