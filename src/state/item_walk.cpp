@@ -1,6 +1,7 @@
 #include "state/item_walk.h"
 
 #include "link/device_names.h"
+#include "link/style_names.h"
 #include "platform/dropped_errors.h"
 
 namespace kv {
@@ -83,7 +84,7 @@ int ItemWalker::pageReport(uint32_t item, WordView values) {
     pages_->showReport(page, type, WordView(values.data(), words));
     if (page == page::Setup && type == kSetupAudioOutputReport) {
         const bool fill = hooks_.audioOpen && hooks_.audioOpen() && (s_.AudioOutput & 2u);
-        m_.PBWiFi.setStyle(fill ? QStringLiteral("ProgressBar1Style1") : QStringLiteral("progressbarstyle"));
+        m_.PBWiFi.setStyle(QString::fromLatin1(fill ? style::ProgressBar1Style1 : style::ProgressBarStyle));
     }
     return int(words);
 }
