@@ -104,7 +104,7 @@ inline constexpr uint8_t kPacketSequenceFlag = 0x80;
 
 // Microphone track bars TB1..TB6 carry codes 10..15 on the Microphone page; the device counts from the top.
 inline constexpr int kMicrophoneTrackMax = 63;
-inline constexpr uint8_t kMicrophoneFirstCode = 10;
+inline constexpr uint8_t kMicrophoneFirstCode = report::mike::Equaliser;
 
 // --- Builders ---------------------------------------------------------------------------------------------
 

@@ -109,7 +109,7 @@ void DeviceModel::changeWaterfallSpeed(int32_t speed) {
 
 void DeviceModel::changeDisplayRate(int rate) {
     s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(rate & 3) << 29;
-    pushPage(page::Setup, 11);
+    pushPage(page::Setup, report::setup::DisplayRate);
 }
 
 void DeviceModel::setBare(std::vector<int> announced) {
@@ -135,8 +135,8 @@ void DeviceModel::queueWholeState() {
     if (s_.dabOpen) push(pageOpenItem(page::DAB), false);
     push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
     if (s_.antennaSelected) push(selectionItem(1, page::LoopAntenna), false);
-    push(parameterItem(report::ProgrammeType, page::Main,
-                       {0}));  // no broadcast texts until the tuning finds some
+    // No broadcast texts until the tuning finds some.
+    push(parameterItem(report::ProgrammeType, page::Main, {0}));
     lastBroadcast_ = nullptr;
     antennaKnown_ = false;
 }
@@ -166,9 +166,9 @@ void DeviceModel::apply(const Command& c) {
                 s_.externalAntenna = c.value != 0;
             } else if (c.code == 0xB3) {
                 s_.vnq6Serial = uint16_t(c.value);
-                pushPage(page::System, 17);
-                push(parameterItem(report::OptionsResult, page::Main, {0}),
-                     false);  // "Options set successfully!"
+                pushPage(page::System, report::system::Vnq6Serial);
+                // "Options set successfully!"
+                push(parameterItem(report::OptionsResult, page::Main, {0}), false);
             }
             break;
         case Command::Kind::Single:
@@ -268,8 +268,10 @@ void DeviceModel::setDemod(uint8_t demod) {
     s_.bandwidthCode = std::clamp(s_.bandwidthCode, 0, bandwidthCodeCount(demod) - 1);
     if (demod == kFmW) s_.bandwidthCode = 6;
     pushMain({report::Demodulator, report::Bandwidth, report::Passband});
-    pushPage(page::System, 3);      // the deviation row shows the narrow or the wide value
-    pushPage(page::Microphone, 8);  // the microphone bandwidth row reads the new mode's bits
+    // The deviation row shows the narrow or the wide value; the microphone bandwidth row reads the new
+    // mode's bits.
+    pushPage(page::System, report::system::FmDeviation);
+    pushPage(page::Microphone, report::mike::Bandwidth);
 }
 
 void DeviceModel::selection(const Command& c) {
@@ -351,13 +353,13 @@ void DeviceModel::button(uint16_t code) {
         case kBLock:
             s_.txControlWord ^= 1u << 29;
             pushMain({report::TxControlWord, report::TxFrequencyColour});
-            pushPage(page::System, 6);
+            pushPage(page::System, report::system::RxDelay);
             return;
         case kBNotch:
             // The notch key switches the automatic notch on and off.
             s_.settingsWord ^= 1u << 28;
             if (s_.settingsWord & (1u << 28) && s_.notchWidth == 0) s_.notchWidth = 100;
-            pushPage(page::Setup, 10);
+            pushPage(page::Setup, report::setup::FrequencyAuto);
             pushMain({report::AgcAuto, report::NotchWidth, report::NotchPosition, report::Passband});
             return;
         case kOpenSetup:
@@ -399,7 +401,7 @@ void DeviceModel::button(uint16_t code) {
             return;
         case kCloseWiFi:
             s_.wifiPending = s_.wifiChannel;
-            pushPage(page::WiFi, 1);
+            pushPage(page::WiFi, report::wifi::Channel);
             closePage(page::WiFi);
             return;
         case kCloseRecorder:

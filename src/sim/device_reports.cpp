@@ -171,38 +171,38 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         case page::Setup: {
             uint32_t v = 0;
             switch (type) {
-                case 0:
+                case report::setup::WheelThreshold:
                     v = u(s_.wheelThreshold);
                     break;
-                case 1:
-                case 2:
-                case 3:
+                case report::setup::LevelUnits:
+                case report::setup::GainControl:
+                case report::setup::Deemphasis:
                     v = s_.optionFlags;
                     break;
-                case 4:
+                case report::setup::AudioLowpass:
                     v = u(s_.audioLowPass);
                     break;
-                case 5:
+                case report::setup::AudioHighpass:
                     v = u(s_.audioHighPass);
                     break;
-                case 6:
+                case report::setup::Impedance:
                     v = u(s_.impedance) << 1;
                     break;
-                case 7:
+                case report::setup::AudioResolution:
                     v = u(s_.audioResolution);
                     break;
-                case 8:
+                case report::setup::RfFilter:
                     v = u(s_.rfFilterBand);
                     break;
-                case 9:
+                case report::setup::Loudspeaker:
                     v = u(s_.loudspeakerMode);
                     break;
-                case 10:
-                case 11:
-                case 12:
+                case report::setup::FrequencyAuto:
+                case report::setup::DisplayRate:
+                case report::setup::SpectrumPriority:
                     v = s_.settingsWord;
                     break;
-                case 13:
+                case report::setup::TouchAction:
                     v = u(s_.touchAction);
                     break;
             }
@@ -211,51 +211,51 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         case page::System: {
             uint32_t v = 0;
             switch (type) {
-                case 0:
+                case report::system::OscillatorCalibration:
                     v = u(s_.oscCalibration);
                     break;
-                case 1:
+                case report::system::CalibrationLevel:
                     v = u(s_.calibrationLevel) & 0xFFFF;
                     break;
-                case 2:
+                case report::system::AfLevel:
                     v = u(s_.afLevel);
                     break;
-                case 3:
+                case report::system::FmDeviation:
                     v = u(s_.fmNarrowDeviation) | u(s_.fmWideDeviation) << 8;
                     break;
-                case 4:
-                case 5:
+                case report::system::FrequencyLeft:
+                case report::system::FrequencyRight:
                     v = (u(s_.frequencyLeft) & 0xFFFF) | u(s_.frequencyRight) << 16;
                     break;
-                case 6:
+                case report::system::RxDelay:
                     v = s_.txControlWord;
                     break;
-                case 7:
+                case report::system::Pep:
                     v = u(s_.pep);
                     break;
-                case 8:
+                case report::system::RfOutputDelay:
                     v = u(s_.rfOutputDelay);
                     break;
-                case 9:
+                case report::system::RfRiseTime:
                     v = u(s_.rfRiseTime) & 0xFF;
                     break;
-                case 10:
+                case report::system::SsbShift:
                     v = u(s_.ssbShift);
                     break;
-                case 11:
-                case 12:
-                case 13:
-                case 15:
+                case report::system::MikeRing:
+                case report::system::KeyTip:
+                case report::system::KeyRing:
+                case report::system::Limiter:
                     v = s_.settingsWord;
                     break;
-                case 14:
+                case report::system::Baudrate:
                     // The baud rate shares bits 26-27 with the key ring: its report carries its own.
                     v = withField(s_.settingsWord, 26, 2, u(s_.baudIndex));
                     break;
-                case 16:
+                case report::system::Gps:
                     v = u(s_.gpsStandby) << 1;
                     break;
-                case 17:
+                case report::system::Vnq6Serial:
                     v = s_.vnq6Serial;
                     break;
             }
@@ -266,25 +266,27 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             return parameterItem(t, p, {u(s_.undoChoice) | status << 8});
         }
         case page::Microphone: {
-            if (type >= 10 && type <= 15) return parameterItem(t, p, {u(s_.equaliser[size_t(type - 10)])});
+            if (type >= report::mike::Equaliser &&
+                type < report::mike::Equaliser + report::mike::kEqualiserBands)
+                return parameterItem(t, p, {u(s_.equaliser[size_t(type - report::mike::Equaliser)])});
             int32_t k = type >= 1 && type <= 9 ? s_.mike[size_t(type)] : 0;
             uint32_t v = 0;
             switch (type) {
-                case 1:
-                case 4:
-                case 6:
-                case 8:
-                case 9:
+                case report::mike::Bias:
+                case report::mike::Monitoring:
+                case report::mike::VoxHold:
+                case report::mike::Bandwidth:
+                case report::mike::Highpass:
                     v = microphoneWord(s_);
                     break;
-                case 2:
-                case 3:
+                case report::mike::Volume:
+                case report::mike::AlcEffect:
                     v = u(k);
                     break;
-                case 5:
+                case report::mike::Squelch:
                     v = u(k) & 0xFF;
                     break;
-                case 7:
+                case report::mike::VoxLevel:
                     v = s_.settingsWord;
                     break;
             }
@@ -320,9 +322,9 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         }
         case page::WiFi: {
             uint32_t v = 0;
-            if (type == 1) v = u(s_.wifiPending);
-            if (type == 2) v = s_.serialNumber % 1000u;
-            if (type == 3) v = u(s_.wifiTxPower);
+            if (type == report::wifi::Channel) v = u(s_.wifiPending);
+            if (type == report::wifi::Ssid) v = s_.serialNumber % 1000u;
+            if (type == report::wifi::Passkey) v = u(s_.wifiTxPower);
             return parameterItem(t, p, {v});
         }
         case page::Recorder:
@@ -331,27 +333,27 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             ReportItem item{parameterWord(t, p)};
             const DabProgramme* prog = dabProgramme();
             switch (type) {
-                case 1: {
+                case report::dab::Channel: {
                     item.push_back(4);
                     std::string text = dabEditText();
                     text.resize(13, '\0');  // 13 characters at most and the zero byte
                     appendText(item, text, 4);
                     break;
                 }
-                case 3:
+                case report::dab::SampleRate:
                     item.push_back(1);
                     appendText(item, prog ? "48" : "0", 1);
                     break;
-                case 4: {
+                case report::dab::BitRate: {
                     item.push_back(1);
                     appendText(item, prog ? std::to_string(prog->bitrate) : "0", 1);
                     break;
                 }
-                case 5:
+                case report::dab::Quality:
                     item.push_back(1);
                     item.push_back(prog ? 70 + prog->seed % 25 : 0);
                     break;
-                case 6:
+                case report::dab::Text:
                     item.push_back(32);
                     appendText(item,
                                prog ? prog->name + " - " + "you are listening to " + prog->name + " on " +
@@ -359,7 +361,7 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
                                     : "",
                                32);
                     break;
-                case 7:
+                case report::dab::Services:
                     item.push_back(1);
                     item.push_back(prog ? (0u | 5u << 8) : 0xFFFFu);
                     break;
@@ -378,28 +380,33 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
 void DeviceModel::pushPageValues(int page) {
     switch (page) {
         case page::Setup:
-            for (int t = 0; t <= 13; ++t) pushPage(page::Setup, t);
+            for (int t = report::setup::WheelThreshold; t <= report::setup::TouchAction; ++t)
+                pushPage(page::Setup, t);
             break;
         case page::System:
-            for (int t = 0; t <= 17; ++t) pushPage(page::System, t);
+            for (int t = report::system::OscillatorCalibration; t <= report::system::Vnq6Serial; ++t)
+                pushPage(page::System, t);
             break;
         case page::Undo:
-            pushPage(page::Undo, 0);
+            pushPage(page::Undo, report::undo::Level);
             break;
         case page::Microphone:
-            for (int t = 1; t <= 15; ++t) pushPage(page::Microphone, t);
+            for (int t = report::mike::Bias; t < report::mike::Equaliser + report::mike::kEqualiserBands; ++t)
+                pushPage(page::Microphone, t);
             break;
         case page::Memory:
             memoryRows();
             break;
         case page::WiFi:
-            for (int t = 1; t <= 3; ++t) pushPage(page::WiFi, t);
+            for (int t = report::wifi::Channel; t <= report::wifi::Passkey; ++t) pushPage(page::WiFi, t);
             break;
         case page::Recorder:
             break;  // the recorder list lives in the interface
         case page::DAB:
             dabRows();
-            for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
+            for (int t : {report::dab::Channel, report::dab::SampleRate, report::dab::BitRate,
+                          report::dab::Quality, report::dab::Text, report::dab::Services})
+                pushPage(page::DAB, t);
             break;
         default:
             break;
