@@ -196,6 +196,7 @@ bool Program::start() {
         p_->model.PBWiFi.setValue(percent);
         applyModel();
     });
+    p.required(*p.ring);
     p.client = std::make_unique<TcpClient>();
     p.client->setTarget(options_.bridge.host, options_.bridge.port);
     p.antenna = std::make_unique<UdpClient>();
@@ -208,6 +209,7 @@ bool Program::start() {
     p.update->setVisibilityListener([this](bool visible) {
         if (p_->startup) p_->startup->setUpdateDialogVisible(visible);
     });
+    p.required(*p.update);
     p.spectrum = std::make_unique<SpectrumModel>(p.state);
 
     // Start-up's parts call back into the objects below; they exist before start-up runs.
@@ -322,6 +324,7 @@ bool Program::start() {
         return p_->startup->send(record, policy);
     };
     dialogContext.link.showMessage = [this](const QString& text) { p_->message->notify(text); };
+    p.required(dialogContext.link);
     dialogContext.state = &p.state;
     DialogHooks dialogHooks;
     // Setup's "Software Update" shows the update dialog (an application-modal form) over every other form,
@@ -384,6 +387,7 @@ bool Program::start() {
     p.linkPanel = new LinkPanel(p.form.get(), p.required(std::move(linkPanelHooks)));
 
     wireForm();
+    p.required(*p.form);
     if (!p.missingHooks.empty()) {
         for (const std::string& name : p.missingHooks)
             std::fprintf(stderr, "kvestra: required hook left empty: %s\n", name.c_str());

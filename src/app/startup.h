@@ -44,7 +44,7 @@ struct StartupParts {
     // The sound output (required). When its open fails but it is open all the same, a stand-in took over
     // (FallbackAudioOut, the demo's null device): the message is shown and the start-up goes on.
     AudioOut* audio = nullptr;
-    AudioNotify audioNotify;           // the card's notifications (the playback ring)
+    AudioNotify audioNotify;           // the card's notifications (the playback ring; all three required)
     const DriveMap* drives = nullptr;  // drive C: for the next recording file (none: File0)
     StreamClient* client = nullptr;    // the connection to the bridge, target already set (required)
     ReceiveTiming timing;              // the receive thread's time-outs (tests shorten them)
@@ -63,6 +63,9 @@ struct StartupParts {
     std::vector<std::string> missing() const {
         return missingHooks("StartupParts", {{"audio", audio != nullptr},
                                              {"client", client != nullptr},
+                                             KV_HOOK(audioNotify.opened),
+                                             KV_HOOK(audioNotify.done),
+                                             KV_HOOK(audioNotify.closed),
                                              KV_HOOK(fillControlByTag),
                                              KV_HOOK(showMessage),
                                              KV_HOOK(showRecordFile),

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio_out.h"
 #include "platform/hooks.h"
@@ -51,8 +53,12 @@ class PlaybackRing {
     // card reports itself open).
     static uint32_t cardVolume(int level);
 
-    // Called with the ring fill in percent (queued x 100 / 64) whenever the fill display is due.
-    void setFillListener(Optional<void(int percent)> listener) { fillListener_ = std::move(listener); }
+    // Called with the ring fill in percent (queued x 100 / 64) whenever the fill display is due. Required by
+    // the program, whose bar shows the fill (its start-up check names it when empty); a test may leave it.
+    void setFillListener(Required<void(int percent)> listener) { fillListener_ = std::move(listener); }
+    std::vector<std::string> missing() const {
+        return missingHooks("PlaybackRing", {{"fillListener", bool(fillListener_)}});
+    }
 
     bool isOpen() const { return open_; }
     bool playing() const { return playing_; }
@@ -75,7 +81,7 @@ class PlaybackRing {
     int playIndex_ = 0;
     int queued_ = 0;
     uint64_t underruns_ = 0;
-    Optional<void(int)> fillListener_;
+    Required<void(int)> fillListener_;
 };
 
 }  // namespace kv

@@ -14,6 +14,7 @@
 
 #include "dialogs/row_texts.h"
 #include "link/command_records.h"
+#include "link/device_names.h"
 
 namespace kv {
 
@@ -24,17 +25,6 @@ constexpr size_t kChannelBytes = 14, kRowTextBytes = 80, kLongTextBytes = 128;
 constexpr size_t kSampleRateBytes = 3, kBitRateBytes = 4;
 // A programme text "P..." carries its 1-based number from this character on.
 constexpr int kProgrammeNumberAt = 10;
-
-enum Report : uint8_t {
-    Scroll = 0,
-    Channel = 1,
-    ProgrammeName = 2,
-    SampleRate = 3,
-    BitRate = 4,
-    Quality = 5,
-    Text = 6,
-    Services = 7
-};
 
 QFont pixelFont(int px) {
     QFont f;
@@ -270,7 +260,7 @@ void TF_DAB::showReport(uint8_t type, WordView values) {
                                : rowtext::latin1Text(data + offset, std::min(max, bytes - offset));
     };
     switch (type) {
-        case Scroll:
+        case report::dab::Scroll:
             if (words.empty()) return;
             if (words[0] == 0) {
                 if (topIndex_ < maxTopIndex_) ++topIndex_;
@@ -280,26 +270,26 @@ void TF_DAB::showReport(uint8_t type, WordView values) {
             scrollToTop();
             placeSelectionFrame();
             break;
-        case Channel:
+        case report::dab::Channel:
             channelText(text(0, kChannelBytes).left(kChannelLength));
             break;
-        case ProgrammeName:
+        case report::dab::ProgrammeName:
             if (words.empty() || words[0] >= uint32_t(LV_Prog->count())) return;
             LV_Prog->item(int(words[0]))->setText(text(4, kRowTextBytes));
             break;
-        case SampleRate:
+        case report::dab::SampleRate:
             setRowText(1, text(0, kSampleRateBytes) + QStringLiteral("kSpls"));
             break;
-        case BitRate:
+        case report::dab::BitRate:
             setRowText(2, text(0, kBitRateBytes) + QStringLiteral("kBit"));
             break;
-        case Quality:
+        case report::dab::Quality:
             if (!words.empty()) PBRSSI->setValue(std::clamp(int32_t(words[0]), 0, 100));
             break;
-        case Text:
+        case report::dab::Text:
             LText->setText(text(0, kLongTextBytes));
             break;
-        case Services:
+        case report::dab::Services:
             if (words.empty()) return;
             setRowText(3, rowtext::dabServiceName(uint8_t(words[0] & 0xFF)));
             setRowText(4, rowtext::dabServiceName(uint8_t((words[0] >> 8) & 0xFF)));

@@ -4,18 +4,24 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
+#include <string>
 #include <vector>
 
 #include "link/command_queue.h"
+#include "platform/hooks.h"
 
 namespace kv {
 
+// Both hooks are required by the program (its start-up check names an empty one); a test may fill only some.
 struct DialogLink {
     // Appends one queue item under a limit policy (the program's send queue).
-    std::function<AppendResult(const std::vector<uint8_t>& record, LimitPolicy policy)> append;
+    Required<AppendResult(const std::vector<uint8_t>& record, LimitPolicy policy)> append;
     // Shows a text in the program's message box, modally.
-    std::function<void(const QString& text)> showMessage;
+    Required<void(const QString& text)> showMessage;
+
+    std::vector<std::string> missing() const {
+        return missingHooks("DialogLink", {KV_HOOK(append), KV_HOOK(showMessage)});
+    }
 
     // Queues `record`; a refused append shows "No WiFi Connection!". True when the record was queued.
     bool send(const std::vector<uint8_t>& record, LimitPolicy policy) const {

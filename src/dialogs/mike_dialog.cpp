@@ -8,13 +8,14 @@
 #include "dialogs/equaliser_rule.h"
 #include "dialogs/row_texts.h"
 #include "link/command_records.h"
+#include "link/device_names.h"
 
 namespace kv {
 
 namespace {
 constexpr int kWidth = 1690, kHeight = 520;
 constexpr int kLeftWidth = 820, kLabelWidth = 500, kEditWidth = 280, kPitch = 54, kFirstRow = 72;
-constexpr int kHighPassRow = 9;
+constexpr int kHighPassRow = report::mike::Highpass;
 constexpr int kBars = 6, kBarFirstX = 1000, kBarPitch = 100, kBarTop = 150, kBarHeight = 250;
 
 QLabel* smallLabel(QWidget* parent, const QString& text, QRect rect, Qt::Alignment align = Qt::AlignCenter) {

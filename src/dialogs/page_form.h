@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/dialog_link.h"
+#include "link/style_names.h"
 #include "state/number_format.h"
 #include "state/page_reports_table.h"
 #include "state/receiver_state.h"
@@ -23,14 +24,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace kv {
-
-// Named looks of the read-only edits.
-namespace style {
-inline const QString Edit1Style1 = QStringLiteral("Edit1Style1");
-inline const QString Edit1Style2 = QStringLiteral("Edit1Style2");
-inline const QString Edit1Style3 = QStringLiteral("Edit1Style3");  // a row
-inline const QString Edit1Style4 = QStringLiteral("Edit1Style4");  // the selected row
-}  // namespace style
 
 struct FormLook {
     const char* name;   // object name ("F_Setup")

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "link/device_names.h"
+
 namespace kv::rowtext {
 
 namespace {
@@ -40,57 +42,57 @@ constexpr std::array<const char*, 4> kPortRoles = {"PTT In", " KEY In", "CAT Out
 std::optional<QString> applySetupReport(TReceiverState& s, int type, int32_t value, const NumberFormat& nf) {
     const uint8_t v = lowByte(value);
     switch (type) {
-        case 0:
+        case report::setup::WheelThreshold:
             s.WheelThreshold = v;
             return wheelThresholdText(value);
-        case 1:
+        case report::setup::LevelUnits:
             s.OptionFlags = v;
             return levelUnitText(v);
-        case 2:
+        case report::setup::GainControl:
             s.OptionFlags = v;
             return s.agcAutomatic() ? QStringLiteral("Automatic") : QStringLiteral("Manual");
-        case 3: {
+        case report::setup::Deemphasis: {
             s.OptionFlags = v;
             const unsigned d = (v >> 6) & 3u;
             return d == 2   ? QStringLiteral("50 µs")
                    : d == 3 ? QStringLiteral("75 µs")
                             : QStringLiteral("Off");
         }
-        case 4:
+        case report::setup::AudioLowpass:
             s.AudioLowPass = value;
             if (value >= 100) return QString::number(value / 10) + QStringLiteral(" kHz");
             return oneDecimal(nf, value / 10.0) + QStringLiteral(" kHz");
-        case 5:
+        case report::setup::AudioHighpass:
             s.AudioHighPass = v;
             return QString::number(v * 10) + QStringLiteral(" Hz");
-        case 6: {
+        case report::setup::Impedance: {
             s.ImpedanceCode = v;
             const unsigned k = (v >> 1) & 3u;
             return k == 1   ? QStringLiteral("50 Ohm")
                    : k == 2 ? QStringLiteral("4 kOhm")
                             : QStringLiteral("0 Ohm");
         }
-        case 7:
+        case report::setup::AudioResolution:
             s.AudioResolution = v;
             return QString::number((v * 5) / 2) + QStringLiteral(" Hz/Bin");
-        case 8:
+        case report::setup::RfFilter:
             s.RfFilterBand = v;
             if (v >= kRfBands.size()) return std::nullopt;
             return QString::fromUtf8(kRfBands[v]);
-        case 9:
+        case report::setup::Loudspeaker:
             s.AudioOutput = v;
             return QString::fromUtf8(kLoudspeakers[v & 3u]);
-        case 10:
+        case report::setup::FrequencyAuto:
             s.SettingsWord = uint32_t(value);
             if (bits(value, 4, 4) == 0) return QStringLiteral("Off");
             return QString::number(bits(value, 4, 4)) + QStringLiteral(" s");
-        case 11:
+        case report::setup::DisplayRate:
             s.SettingsWord = uint32_t(value);
             return QString::fromUtf8(kDisplayRates[bits(value, 29, 2)]);
-        case 12:
+        case report::setup::SpectrumPriority:
             s.SettingsWord = uint32_t(value);
             return bits(value, 31, 1) ? QStringLiteral("High") : QStringLiteral("Low");
-        case 13:
+        case report::setup::TouchAction:
             s.TouchAction = v > 4 ? 0 : v;
             return QString::fromUtf8(kTouchActions[s.TouchAction]);
         default:
@@ -121,66 +123,66 @@ std::optional<QString> applySystemReport(TReceiverState& s, int type, int32_t va
     const uint8_t v = lowByte(value);
     const uint16_t low16 = uint16_t(uint32_t(value) & 0xFFFFu);
     switch (type) {
-        case 0: {
+        case report::system::OscillatorCalibration: {
             const int64_t d = int64_t(value) - 2000;
             if (d > 0) return QStringLiteral("+") + QString::number(d);
             if (d == 0) return QStringLiteral("0");
             return QStringLiteral("-") + QString::number(-d);
         }
-        case 1: {
+        case report::system::CalibrationLevel: {
             s.CalibrationLevel = int16_t(low16);
             const QString text = oneDecimal(nf, s.CalibrationLevel / 10.0);
             return s.CalibrationLevel > 0 ? QStringLiteral("+") + text : text;
         }
-        case 2:
+        case report::system::AfLevel:
             s.AfLevel = v;
             return QString::number(v);
-        case 3:
+        case report::system::FmDeviation:
             s.FmNarrowDeviation = v;
             s.FmWideDeviation = uint8_t(bits(value, 8, 8));
             if (s.Demodulator == 7) return oneDecimal(nf, s.FmNarrowDeviation / 10.0);
             return QString::number(s.FmWideDeviation);
-        case 4: {
+        case report::system::FrequencyLeft: {
             s.LeftRightWord = uint32_t(value);
             const int16_t l = int16_t(low16);
             return l < 0 ? QStringLiteral("Noise") : QString::number(l * 10);
         }
-        case 5: {
+        case report::system::FrequencyRight: {
             s.LeftRightWord = uint32_t(value);
             const int16_t r = int16_t(uint16_t(bits(value, 16, 16)));
             return r < 0 ? QStringLiteral("NPR") : QString::number(r * 10);
         }
-        case 6:
+        case report::system::RxDelay:
             s.TxControlWord = uint32_t(value);
             return QString::number(bits(value, 0, 6) * 10);
-        case 7:
+        case report::system::Pep:
             s.PepValue = low16;
             if (low16 == 0) return QStringLiteral("Off");
             return oneDecimal(nf, correctedPep(low16, s.TxFrequency) / 10.0);
-        case 8:
+        case report::system::RfOutputDelay:
             s.RfOutputDelay = v;
             return QString::number(v);
-        case 9:
+        case report::system::RfRiseTime:
             s.RfRiseTime = v;
             return oneDecimal(nf, int8_t(v) / 10.0);
-        case 10:
+        case report::system::SsbShift:
             s.SsbShift = v;
             return QString::number(v * 10);
-        case 11:
-        case 12:
-        case 13:
+        case report::system::MikeRing:
+        case report::system::KeyTip:
+        case report::system::KeyRing:
             s.SettingsWord = uint32_t(value);
-            return QString::fromUtf8(kPortRoles[bits(value, 22 + 2 * (type - 11), 2)]);
-        case 14:
+            return QString::fromUtf8(kPortRoles[bits(value, 22 + 2 * (type - report::system::MikeRing), 2)]);
+        case report::system::Baudrate:
             s.SettingsWord = uint32_t(value);
             return QString::number(1200u << bits(value, 26, 2));
-        case 15:
+        case report::system::Limiter:
             s.SettingsWord = uint32_t(value);
             return QString::number(100u >> bits(value, 20, 2));
-        case 16:
+        case report::system::Gps:
             s.GpsWord = low16;
             return (low16 >> 1) & 1u ? QStringLiteral("Standby") : QStringLiteral("Enabled");
-        case 17:
+        case report::system::Vnq6Serial:
             s.Vnq6Serial = low16;
             return QString::number(low16);
         default:
@@ -215,36 +217,36 @@ std::optional<QString> applyMicrophoneReport(TReceiverState& s, int type, int32_
     static constexpr const char* kHighPass[] = {"Off", "140", "260", "420"};
     const uint8_t v = lowByte(value);
     switch (type) {
-        case 1:
+        case report::mike::Bias:
             s.MicrophoneWord = uint32_t(value);
             return bits(value, 1, 2) ? QStringLiteral("5") : QStringLiteral("0");
-        case 2:
+        case report::mike::Volume:
             s.MicrophoneVolume = v;
             return QString::number(v);
-        case 3:
+        case report::mike::AlcEffect:
             s.AlcEffect = v;
             return QString::number(v);
-        case 4:
+        case report::mike::Monitoring:
             s.MicrophoneWord = uint32_t(value);
             return withPlus(int8_t(uint8_t(bits(value, 16, 8))));
-        case 5:
+        case report::mike::Squelch:
             s.Squelch = int8_t(v);
             return s.Squelch < -82 ? QStringLiteral("Off") : QString::number(s.Squelch);
-        case 6: {
+        case report::mike::VoxHold: {
             s.MicrophoneWord = uint32_t(value);
             const uint32_t k = bits(value, 3, 3);
             return k == 0 ? QStringLiteral("Off") : QString::number(kVoxHold[k]);
         }
-        case 7: {
+        case report::mike::VoxLevel: {
             s.SettingsWord = uint32_t(value);
             const uint32_t n = bits(value, 8, 4);
             const uint32_t r = n == 0 ? 50 : n * 100;
             return (bits(value, 12, 1) ? QStringLiteral("AV ") : QString()) + QString::number(r / 16);
         }
-        case 8:
+        case report::mike::Bandwidth:
             s.MicrophoneWord = uint32_t(value);
             return microphoneBandwidth(s, value, nf);
-        case 9:
+        case report::mike::Highpass:
             s.MicrophoneWord = uint32_t(value);
             return QString::fromUtf8(kHighPass[bits(value, 6, 2)]);
         default:
@@ -254,7 +256,7 @@ std::optional<QString> applyMicrophoneReport(TReceiverState& s, int type, int32_
 
 std::optional<QString> applyUndoReport(TReceiverState& s, int type, int32_t value) {
     s.UndoLevel = lowByte(value);
-    if (type != 0) return std::nullopt;
+    if (type != report::undo::Level) return std::nullopt;
     const int32_t status = value >> 8;
     const char* word = status == 1 ? "  available" : status == 2 ? "  empty" : "  Defaults!";
     return QString::number(s.UndoLevel) + QString::fromUtf8(word);
@@ -262,10 +264,10 @@ std::optional<QString> applyUndoReport(TReceiverState& s, int type, int32_t valu
 
 std::optional<QString> wifiRowText(int type, int32_t value) {
     switch (type) {
-        case 1:
-        case 3:
+        case report::wifi::Channel:
+        case report::wifi::Passkey:
             return QString::number(value);
-        case 2: {
+        case report::wifi::Ssid: {
             const char* pad = value < 10 ? "00" : value < 100 ? "0" : "";
             return QStringLiteral("kVestra") + QString::fromUtf8(pad) + QString::number(value);
         }

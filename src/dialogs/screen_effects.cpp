@@ -1,13 +1,11 @@
 #include "dialogs/screen_effects.h"
 
+#include "link/device_names.h"
 #include "state/report_handlers.h"
 
 namespace kv {
 
 namespace {
-
-constexpr int kWheelThreshold = 0, kLevelUnit = 1, kGainControl = 2, kAudioResolution = 7, kDisplayRate = 11;
-constexpr int kGps = 16;
 
 QString unitText(const TReceiverState& s) {
     return s.levelsInDbuV() ? QStringLiteral("dBµV") : QStringLiteral("dBm");
@@ -19,10 +17,10 @@ ScreenEffects setupScreenEffects(int type, const QString& rowText, const TReceiv
                                  MainScreenModel& m) {
     ScreenEffects e;
     switch (type) {
-        case kWheelThreshold:
+        case report::setup::WheelThreshold:
             m.L_Auto.setText(rowText);
             break;
-        case kLevelUnit: {
+        case report::setup::LevelUnits: {
             const QString unit = unitText(s);
             m.LETop.setText(unit);
             m.LEBot.setText(unit);
@@ -41,7 +39,7 @@ ScreenEffects setupScreenEffects(int type, const QString& rowText, const TReceiv
             e.thresholdLine = true;
             break;
         }
-        case kGainControl:
+        case report::setup::GainControl:
             if (s.agcAutomatic()) {
                 m.LGain.setText(QStringLiteral("AGC Limit"));
                 m.LGain_Unit.setText(unitText(s));
@@ -53,10 +51,10 @@ ScreenEffects setupScreenEffects(int type, const QString& rowText, const TReceiv
             m.mark(tag::EAttack, 2);
             e.redraw = true;
             break;
-        case kAudioResolution:
+        case report::setup::AudioResolution:
             e.rebuildGrid = true;
             break;
-        case kDisplayRate:
+        case report::setup::DisplayRate:
             m.mark(tag::ETime, 1);
             m.mark(tag::Panel7, 1);
             e.redraw = true;
@@ -69,7 +67,7 @@ ScreenEffects setupScreenEffects(int type, const QString& rowText, const TReceiv
 
 void systemScreenEffects(int type, const TReceiverState& s, MainScreenModel& m) {
     // GPS in standby: the position and time labels say so. Enabled again, the GPS reports refill them.
-    if (type != kGps || !((s.GpsWord >> 1) & 1u)) return;
+    if (type != report::system::Gps || !((s.GpsWord >> 1) & 1u)) return;
     for (ControlState* label : {&m.LUTC, &m.LLat, &m.LLong, &m.LAlt}) label->setText(QStringLiteral("Off"));
 }
 

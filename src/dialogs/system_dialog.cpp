@@ -7,13 +7,14 @@
 #include "dialogs/row_texts.h"
 #include "dialogs/screen_effects.h"
 #include "link/command_records.h"
+#include "link/device_names.h"
 
 namespace kv {
 
 namespace {
 constexpr int kWidth = 1233, kHeight = 867;
 constexpr int kColumn = 616, kLabelWidth = 380, kEditWidth = 200, kPitch = 68, kFirstRow = 84;
-constexpr int kVnq6Row = 17;
+constexpr int kVnq6Row = report::system::Vnq6Serial;
 }  // namespace
 
 TF_System::TF_System(const FormContext& context, MainScreenModel& model)
@@ -65,7 +66,8 @@ void TF_System::showReport(uint8_t type, WordView values) {
     auto text = rowtext::applySystemReport(state(), type, int32_t(values[0]), numbers());
     if (!text) return;
     setRowText(type, *text);
-    if (type == 3) setRowLabel(3, rowtext::deviationLabel(state()));
+    if (type == report::system::FmDeviation)
+        setRowLabel(report::system::FmDeviation, rowtext::deviationLabel(state()));
     if (type == kVnq6Row && vnq6Reference_ == 0) vnq6Reference_ = state().Vnq6Serial;
     systemScreenEffects(type, state(), model_);
 }

@@ -33,20 +33,10 @@ inline constexpr uint8_t kSettingRecord = 0x17;
 // Page numbers: the screen or dialog a record belongs to.
 using Page = kv::Page;
 
-// Command codes of main-screen parameter records; each equals the number of the report that echoes it.
-enum class Param : uint8_t {
-    Frequency = 0,
-    Demodulator = 1,
-    Bandwidth = 2,
-    HeadphoneVolume = 20,    // SBKH
-    LoudspeakerVolume = 21,  // SBLSP
-    AttGain = 26,            // TB_Att
-    StepDigit = 27,
-    Brightness = 28,  // TB_Bright
-    TuningStep = 32,
-    WaterfallHigh = 35,  // TBWFH
-    WaterfallLow = 36,   // TBWFL
-};
+// Command codes of main-screen parameter records: the number of the report that echoes each (SBKH sends
+// HeadphoneVolume, SBLSP LoudspeakerVolume, TB_Att AttGain, TB_Bright Brightness, TBWFH and TBWFL the
+// waterfall's high and low).
+using Param = report::Main;
 
 // Codes of button records: the Tag of the key that sends them.
 enum class Button : uint16_t {
@@ -114,7 +104,7 @@ inline constexpr uint8_t kPacketSequenceFlag = 0x80;
 
 // Microphone track bars TB1..TB6 carry codes 10..15 on the Microphone page; the device counts from the top.
 inline constexpr int kMicrophoneTrackMax = 63;
-inline constexpr uint8_t kMicrophoneFirstCode = 10;
+inline constexpr uint8_t kMicrophoneFirstCode = report::mike::Equaliser;
 
 // --- Builders ---------------------------------------------------------------------------------------------
 

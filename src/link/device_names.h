@@ -1,5 +1,6 @@
-// Names the interface and the receiver share, each said once: the page numbers of the screens and dialogs.
-// The link's records, the report handling, the dialogs and the simulated receiver all use these.
+// Names the interface and the receiver share, each said once: the page numbers of the screens and dialogs,
+// the numbers of the main-screen reports and the types of the page reports. The link's records, the report
+// handling, the dialogs and the simulated receiver all use these.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,153 @@ inline constexpr int Main = int(Page::Main), Setup = int(Page::Setup), System = 
 inline constexpr int kPageSlots = 16;
 static_assert(page::DAB < kPageSlots && page::LoopAntenna >= kPageSlots,
               "every dialog page fits a page item; the loop antenna is no dialog page");
+
+// Main-screen parameter reports (item kind 0xF5, page 0): the report number in bits 8-15 of the item word. A
+// main-screen parameter record the interface sends carries the number of the report that echoes it. The
+// numbers 29, 30, 31, 37, 38 and 60 to 255 name no report.
+namespace report {
+enum Main : uint8_t {
+    Frequency = 0,  // frequency, span start and end
+    Demodulator = 1,
+    Bandwidth = 2,
+    Shift = 3,
+    NotchWidth = 4,
+    NotchPosition = 5,  // or the automatic notch's value
+    AgcLimit = 6,
+    RfThreshold = 7,
+    DnrLevel = 8,
+    Resolution = 9,
+    TopLevel = 10,
+    DbPerDivision = 11,
+    RefreshCode = 12,
+    WaterfallSpeed = 13,
+    InsideOpacity = 14,
+    OutsideOpacity = 15,
+    GridOpacity = 16,
+    NoiseBlankerLevel = 17,
+    NoiseBlankerDuration = 18,
+    ModulationLevel = 19,
+    HeadphoneVolume = 20,
+    LoudspeakerVolume = 21,
+    AgcHold = 22,
+    AgcAttack = 23,
+    TxFrequency = 24,
+    AgcAuto = 25,  // the automatic bit and the automatic notch's index
+    AttGain = 26,
+    StepDigit = 27,
+    Brightness = 28,
+    TuningStep = 32,
+    Passband = 33,  // passband and notch columns, the spectrum filter
+    TxControlWord = 34,
+    WaterfallHigh = 35,
+    WaterfallLow = 36,
+    FmBandwidthSet = 39,
+    Levels = 40,  // level, meter and AGC level
+    LevelMarker = 41,
+    TxFrequencyColour = 42,
+    OptionFlags = 43,
+    Arrow = 44,
+    Overload = 45,
+    UndoLevel = 46,
+    ProgrammeType = 47,
+    ProgrammeIdentification = 48,
+    RadioText = 49,
+    SampleClock = 50,
+    Position = 51,  // time, latitude, longitude
+    Altitude = 52,
+    NoiseBlankerLamp = 53,
+    OptionsResult = 54,   // the message box after the options were set
+    AntennaStatus = 55,   // the loop antenna's current and direction
+    AntennaVersion = 56,  // the loop antenna's version
+    AntennaMissing = 57,
+    PictureHeader = 58,  // DAB slide picture: size and number
+    PictureData = 59,    // DAB slide picture: a part of its bytes
+};
+}  // namespace report
+
+// Page parameter reports (item kind 0xF5, pages 1 to 15): the report type in bits 8-15 of the item word. On a
+// settings page the type is the Tag of the row the report fills; a memory report's type is its row.
+namespace report::setup {
+enum Type : uint8_t {
+    WheelThreshold = 0,
+    LevelUnits = 1,
+    GainControl = 2,
+    Deemphasis = 3,
+    AudioLowpass = 4,
+    AudioHighpass = 5,
+    Impedance = 6,
+    AudioResolution = 7,
+    RfFilter = 8,
+    Loudspeaker = 9,  // the audio output, which also decides what the main screen's bar shows
+    FrequencyAuto = 10,
+    DisplayRate = 11,
+    SpectrumPriority = 12,
+    TouchAction = 13,
+};
+}  // namespace report::setup
+
+namespace report::system {
+enum Type : uint8_t {
+    OscillatorCalibration = 0,
+    CalibrationLevel = 1,
+    AfLevel = 2,
+    FmDeviation = 3,
+    FrequencyLeft = 4,
+    FrequencyRight = 5,
+    RxDelay = 6,
+    Pep = 7,
+    RfOutputDelay = 8,
+    RfRiseTime = 9,
+    SsbShift = 10,
+    MikeRing = 11,
+    KeyTip = 12,
+    KeyRing = 13,
+    Baudrate = 14,
+    Limiter = 15,
+    Gps = 16,
+    Vnq6Serial = 17,
+};
+}  // namespace report::system
+
+namespace report::undo {
+enum Type : uint8_t { Level = 0 };
+}
+
+namespace report::mike {
+enum Type : uint8_t {
+    Bias = 1,
+    Volume = 2,
+    AlcEffect = 3,
+    Monitoring = 4,
+    Squelch = 5,
+    VoxHold = 6,
+    VoxLevel = 7,
+    Bandwidth = 8,
+    Highpass = 9,
+    Equaliser = 10,  // 10 to 15: the equaliser's bands from the top, TB1 to TB6
+};
+inline constexpr int kEqualiserBands = 6;
+}  // namespace report::mike
+
+namespace report::wifi {
+enum Type : uint8_t { Channel = 1, Ssid = 2, Passkey = 3 };
+}
+
+namespace report::recorder {
+enum Type : uint8_t { Scroll = 0 };  // the file list scrolls: 0 towards the end, else towards the start
+}
+
+namespace report::dab {
+enum Type : uint8_t {
+    Scroll = 0,  // the programme list scrolls: 0 down, else up
+    Channel = 1,
+    ProgrammeName = 2,
+    SampleRate = 3,
+    BitRate = 4,
+    Quality = 5,
+    Text = 6,
+    Services = 7,
+};
+}  // namespace report::dab
 
 }  // namespace kv

@@ -150,7 +150,7 @@ TF_Update::TF_Update(QWidget* mainForm, UpdateLink& link)
 
 TF_Update::~TF_Update() = default;
 
-void TF_Update::setVisibilityListener(Optional<void(bool visible)> listener) {
+void TF_Update::setVisibilityListener(Required<void(bool visible)> listener) {
     visibility_ = std::move(listener);
 }
 

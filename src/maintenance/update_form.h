@@ -59,8 +59,12 @@ class TF_Update : public QWidget, private upload::UploadHost {
     static constexpr const char* kNoFile = "No File";
 
     // Called with true when the form is shown and false when it is hidden. The form starts hidden and
-    // nothing is called until it is first shown.
-    void setVisibilityListener(Optional<void(bool visible)> listener);
+    // nothing is called until it is first shown. Required by the program: the receive thread hands the
+    // device's update replies to the form only while it is visible (its start-up check names it when empty).
+    void setVisibilityListener(Required<void(bool visible)> listener);
+    std::vector<std::string> missing() const {
+        return missingHooks("TF_Update", {{"visibilityListener", bool(visibility_)}});
+    }
 
     // The link lamp reads green ("WiFi ready!"): an update may start.
     bool linkReady() const;
@@ -120,7 +124,7 @@ class TF_Update : public QWidget, private upload::UploadHost {
     void finished(const std::optional<std::string>& message) override;
 
     UpdateLink& link_;
-    Optional<void(bool)> visibility_;
+    Required<void(bool)> visibility_;
     std::array<std::filesystem::path, 3> found_;  // each target's own file
     std::unique_ptr<upload::UploadProtocol> upload_;
     QTimer* timer_ = nullptr;  // the upload's reply time-out and erase tick

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/style_names.h"
 #include "platform/battery.h"
 #include "state/main_screen_model.h"
 
@@ -60,13 +61,12 @@ void setLabelColour(QLabel* label, QColor c) {
 // A progress bar repaints at once, inside setValue, whenever its value moves far enough; at 80 frames a
 // second that is a paint and a flush of its own per frame. Held back, the new value is painted with
 // everything else in the next paint pass.
-// The named looks of a bar: "ProgressBar1Style1" while PBWiFi shows how full the audio ring is, the
-// form's own look ("progressbarstyle") while it shows the link quality. An empty name leaves the bar as it
-// is.
+// The named looks of a bar: ProgressBar1Style1 while PBWiFi shows how full the audio ring is, the form's
+// own look (ProgressBarStyle) while it shows the link quality. An empty name leaves the bar as it is.
 void setBarStyle(QProgressBar* bar, const QString& style) {
     if (style.isEmpty() || bar->property("StyleLookup").toString() == style) return;
     bar->setProperty("StyleLookup", style);
-    bar->setStyleSheet(style == QLatin1String("ProgressBar1Style1")
+    bar->setStyleSheet(style == QLatin1String(style::ProgressBar1Style1)
                            ? QStringLiteral("QProgressBar::chunk { background: #FFA500; }")
                            : QString());
 }

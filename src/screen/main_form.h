@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hooks.h"
 #include "screen/main_form_widgets.h"
 
 class QGraphicsView;
@@ -70,8 +71,10 @@ class TFMain : public QWidget {
     void updateBatteryGauge();
 
     // Called when the toolkit paints a value field, scale panel or the grip dot (by Tag) and the paint
-    // counts as an exposure (paintCounts).
-    std::function<void(int tag)> onFieldPainted;
+    // counts as an exposure (paintCounts). Required by the program, whose refresher redraws an exposed field
+    // (its start-up check names it when empty); a test may leave it.
+    Required<void(int tag)> onFieldPainted;
+    std::vector<std::string> missing() const { return missingHooks("TFMain", {KV_HOOK(onFieldPainted)}); }
     // The display refresher asks `control` to repaint. Until the paint pass that follows has run, the
     // area of every control asked for is the refresher's own: a translucent neighbour repainted only
     // inside it (the strips beside and below the waterfall overlap by a few pixels) is part of that

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "link/style_names.h"
 #include "screen/main_layout.h"
 
 namespace kv {
@@ -32,7 +33,7 @@ class ValueField : public QWidget {
     QColor textColour() const { return colour_; }
     QColor background() const { return background_; }
     bool centred() const { return centred_; }
-    // Named style: "Edit1Style1", the value fields' own look, is the only one the device gives them.
+    // Named style: Edit1Style1, the value fields' own look, is the only one the device gives them.
     void setStyleName(const QString& style) { styleName_ = style; }
     QString styleName() const { return styleName_; }
 
@@ -53,7 +54,7 @@ class ValueField : public QWidget {
     int tag_;
     int maxLength_;
     QString text_, unit_;
-    QString styleName_ = QStringLiteral("Edit1Style1");
+    QString styleName_ = QString::fromLatin1(style::Edit1Style1);
     int unitInset_ = 0;
     bool centred_ = false;
     bool leftAligned_ = false;  // a plain display field (E_File) reads from the left

@@ -81,14 +81,16 @@ void DeviceModel::dabSearch() {
     }
     s_.dabListKnob = false;
     dabRows();
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
+    for (int t : {report::dab::Channel, report::dab::SampleRate, report::dab::BitRate, report::dab::Quality,
+                  report::dab::Text, report::dab::Services})
+        pushPage(page::DAB, t);
 }
 
 void DeviceModel::dabSearchTick(double seconds) {
     if (s_.dabSearchStep < 0 || seconds < dabSearchNext_) return;
     dabSearchNext_ = seconds + kSearchStepS;
     if (++s_.dabSearchStep < kBandChannels) {
-        pushPage(page::DAB, 1);
+        pushPage(page::DAB, report::dab::Channel);
         return;
     }
     // Done: the first ensemble is tuned and its first programme plays.
@@ -107,14 +109,18 @@ void DeviceModel::dabStepEnsemble(int units) {
     s_.dabSelected = -1;
     dabRows();
     dabScroll(-s_.dabTop);  // the new ensemble's list from its top
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
+    for (int t : {report::dab::Channel, report::dab::SampleRate, report::dab::BitRate, report::dab::Quality,
+                  report::dab::Text, report::dab::Services})
+        pushPage(page::DAB, t);
 }
 
 void DeviceModel::dabSelect(int row) {
     auto rows = dabEnsembleRows();
     if (row < 0 || row >= int(rows.size()) || s_.dabSearchStep >= 0) return;
     s_.dabSelected = row;
-    for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
+    for (int t : {report::dab::Channel, report::dab::SampleRate, report::dab::BitRate, report::dab::Quality,
+                  report::dab::Text, report::dab::Services})
+        pushPage(page::DAB, t);
     dabFollowSelection();
     lastSlide_ = -1e9;  // a new programme starts with a picture
 }
@@ -122,8 +128,10 @@ void DeviceModel::dabSelect(int row) {
 void DeviceModel::dabScroll(int units) {
     const int rows = int(dabEnsembleRows().size());
     const int maxTop = std::max(0, rows - kVisibleRows);
-    for (; units > 0 && s_.dabTop < maxTop; --units, ++s_.dabTop) push(parameterItem(0, 15, {1, 0}), false);
-    for (; units < 0 && s_.dabTop > 0; ++units, --s_.dabTop) push(parameterItem(0, 15, {1, 1}), false);
+    for (; units > 0 && s_.dabTop < maxTop; --units, ++s_.dabTop)
+        push(parameterItem(report::dab::Scroll, page::DAB, {1, 0}), false);
+    for (; units < 0 && s_.dabTop > 0; ++units, --s_.dabTop)
+        push(parameterItem(report::dab::Scroll, page::DAB, {1, 1}), false);
 }
 
 void DeviceModel::dabFollowSelection() {
@@ -135,7 +143,7 @@ void DeviceModel::dabRows() {
     auto rows = s_.dabSearchStep >= 0 ? std::vector<int>{} : dabEnsembleRows();
     int shown = std::min(std::max(int(rows.size()), s_.dabRowsShown), kListRows);
     for (int i = 0; i < shown; ++i) {
-        ReportItem item{parameterWord(2, 15), 21, uint32_t(i)};
+        ReportItem item{parameterWord(report::dab::ProgrammeName, page::DAB), 21, uint32_t(i)};
         std::string text;
         if (i < int(rows.size())) {
             const auto& p = s_.dab[size_t(rows[size_t(i)])];
@@ -155,11 +163,12 @@ void DeviceModel::slideshow(double seconds) {
     if (!prog || seconds - lastSlide_ < kSlideIntervalS) return;
     lastSlide_ = seconds;
     std::vector<uint8_t> picture = makeSlidePicture(prog->seed, slideCount_++);
-    push(parameterItem(58, page::Main, {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}),
+    push(parameterItem(report::PictureHeader, page::Main,
+                       {uint32_t(picture.size()) & 0x0FFFFFFF, uint32_t(slideCount_)}),
          false);
     for (size_t off = 0; off < picture.size(); off += kSlideChunk) {
         size_t c = std::min(kSlideChunk, picture.size() - off);
-        ReportItem item{parameterWord(59, page::Main), uint32_t(c)};
+        ReportItem item{parameterWord(report::PictureData, page::Main), uint32_t(c)};
         appendText(item, std::string_view(reinterpret_cast<const char*>(picture.data() + off), c),
                    (c + 3) / 4);
         push(std::move(item), false);

@@ -104,12 +104,12 @@ void DeviceModel::startSession() {
 
 void DeviceModel::changeWaterfallSpeed(int32_t speed) {
     s_.waterfallSpeed = speed;
-    pushMain({13});
+    pushMain({report::WaterfallSpeed});
 }
 
 void DeviceModel::changeDisplayRate(int rate) {
     s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(rate & 3) << 29;
-    pushPage(page::Setup, 11);
+    pushPage(page::Setup, report::setup::DisplayRate);
 }
 
 void DeviceModel::setBare(std::vector<int> announced) {
@@ -119,9 +119,11 @@ void DeviceModel::setBare(std::vector<int> announced) {
 
 void DeviceModel::queueWholeState() {
     reports_.clear();
-    for (int n = 0; n <= 53; ++n) {
-        if (n == 29 || n == 30 || n == 31 || n == 37 || n == 38 || n == 54) continue;
-        if (n >= 47 && n <= 49) continue;  // broadcast texts follow the tuning (tick)
+    for (int n = report::Frequency; n <= report::NoiseBlankerLamp; ++n) {
+        if (n == 29 || n == 30 || n == 31 || n == 37 || n == 38) continue;  // no such report
+        // Broadcast texts follow the tuning (tick).
+        if (n == report::ProgrammeType || n == report::ProgrammeIdentification || n == report::RadioText)
+            continue;
         push(mainReport(n));
     }
     for (int page : {page::Setup, page::System, page::Undo, page::Microphone, page::Memory, page::WiFi,
@@ -133,7 +135,8 @@ void DeviceModel::queueWholeState() {
     if (s_.dabOpen) push(pageOpenItem(page::DAB), false);
     push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
     if (s_.antennaSelected) push(selectionItem(1, page::LoopAntenna), false);
-    push(parameterItem(47, page::Main, {0}));  // no broadcast texts until the tuning finds some
+    // No broadcast texts until the tuning finds some.
+    push(parameterItem(report::ProgrammeType, page::Main, {0}));
     lastBroadcast_ = nullptr;
     antennaKnown_ = false;
 }
@@ -163,8 +166,9 @@ void DeviceModel::apply(const Command& c) {
                 s_.externalAntenna = c.value != 0;
             } else if (c.code == 0xB3) {
                 s_.vnq6Serial = uint16_t(c.value);
-                pushPage(page::System, 17);
-                push(parameterItem(54, page::Main, {0}), false);  // "Options set successfully!"
+                pushPage(page::System, report::system::Vnq6Serial);
+                // "Options set successfully!"
+                push(parameterItem(report::OptionsResult, page::Main, {0}), false);
             }
             break;
         case Command::Kind::Single:
@@ -195,53 +199,53 @@ void DeviceModel::record(const Command& c) {
     }
     if (c.page != page::Main) return;
     switch (c.code) {
-        case 0:
+        case report::Frequency:
             tuneTo(c.value, true);
             break;
-        case 1:
+        case report::Demodulator:
             if (std::find(kDemodulators.begin(), kDemodulators.end(), uint8_t(c.value)) !=
                 kDemodulators.end()) {
                 beginJump();
                 setDemod(uint8_t(c.value));
             }
             break;
-        case 2:
+        case report::Bandwidth:
             s_.bandwidthCode = std::clamp(c.value, 0, bandwidthCodeCount(s_.demod) - 1);
-            pushMain({2, 33});
+            pushMain({report::Bandwidth, report::Passband});
             break;
-        case 20:
+        case report::HeadphoneVolume:
             s_.headphoneVolume = uint8_t(std::clamp(c.value, 0, 255));
-            pushMain({20});
+            pushMain({report::HeadphoneVolume});
             break;
-        case 21:
+        case report::LoudspeakerVolume:
             s_.loudspeakerVolume = uint8_t(std::clamp(c.value, 0, 255));
-            pushMain({21});
+            pushMain({report::LoudspeakerVolume});
             break;
-        case 26:
+        case report::AttGain:
             s_.attGain = uint8_t(std::clamp(c.value, 0, 255));
-            pushMain({26});
+            pushMain({report::AttGain});
             break;
-        case 27:
+        case report::StepDigit:
             s_.stepDigit = std::clamp(c.value, 0, 6);
-            pushMain({27});
+            pushMain({report::StepDigit});
             break;
-        case 28:
+        case report::Brightness:
             s_.brightness = uint8_t(std::clamp(c.value, 0, 100));
-            pushMain({28});
+            pushMain({report::Brightness});
             break;
-        case 32:
+        case report::TuningStep:
             if (c.value > 0 && c.value <= 50'000'000) {
                 s_.tuningStep = c.value;
-                pushMain({32});
+                pushMain({report::TuningStep});
             }
             break;
-        case 35:
+        case report::WaterfallHigh:
             s_.waterfallHigh = uint8_t(std::clamp(c.value, 0, 255));
-            pushMain({35});
+            pushMain({report::WaterfallHigh});
             break;
-        case 36:
+        case report::WaterfallLow:
             s_.waterfallLow = uint8_t(std::clamp(c.value, 0, 255));
-            pushMain({36});
+            pushMain({report::WaterfallLow});
             break;
         default:
             break;
@@ -255,17 +259,19 @@ void DeviceModel::tuneTo(int32_t frequency, bool remember) {
     int32_t delta = f - s_.frequency;
     s_.frequency = f;
     if (s_.tuneMode) s_.txFrequency = clampFrequency(int64_t(s_.txFrequency) + delta);
-    pushMain({0, 33});
-    if (s_.tuneMode) pushMain({24});
+    pushMain({report::Frequency, report::Passband});
+    if (s_.tuneMode) pushMain({report::TxFrequency});
 }
 
 void DeviceModel::setDemod(uint8_t demod) {
     s_.demod = demod;
     s_.bandwidthCode = std::clamp(s_.bandwidthCode, 0, bandwidthCodeCount(demod) - 1);
     if (demod == kFmW) s_.bandwidthCode = 6;
-    pushMain({1, 2, 33});
-    pushPage(page::System, 3);      // the deviation row shows the narrow or the wide value
-    pushPage(page::Microphone, 8);  // the microphone bandwidth row reads the new mode's bits
+    pushMain({report::Demodulator, report::Bandwidth, report::Passband});
+    // The deviation row shows the narrow or the wide value; the microphone bandwidth row reads the new
+    // mode's bits.
+    pushPage(page::System, report::system::FmDeviation);
+    pushPage(page::Microphone, report::mike::Bandwidth);
 }
 
 void DeviceModel::selection(const Command& c) {
@@ -282,7 +288,7 @@ void DeviceModel::selection(const Command& c) {
         }
         s_.knobRemainder = 0;
         push(selectionItem(c.code, page::Main), false);
-        pushMain({42});
+        pushMain({report::TxFrequencyColour});
         return;
     }
     if (c.page < kPageSlots) {
@@ -299,7 +305,7 @@ void DeviceModel::toggleTune() {
     s_.tuneMode = !s_.tuneMode;
     if (s_.tuneMode) s_.selectedField = kTagFreq;
     push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
-    pushMain({42});
+    pushMain({report::TxFrequencyColour});
 }
 
 void DeviceModel::button(uint16_t code) {
@@ -314,15 +320,15 @@ void DeviceModel::button(uint16_t code) {
             switch (s_.selectedField) {
                 case 3:
                     s_.shift = 0;
-                    pushMain({3, 33});
+                    pushMain({report::Shift, report::Passband});
                     break;
                 case 5:
                     s_.notchPosition = 0;
-                    pushMain({5, 33});
+                    pushMain({report::NotchPosition, report::Passband});
                     break;
                 case kTagTxFreq:
                     s_.txFrequency = s_.frequency;
-                    pushMain({24});
+                    pushMain({report::TxFrequency});
                     break;
                 default: {
                     int64_t step = std::max(1, s_.tuningStep);
@@ -338,23 +344,23 @@ void DeviceModel::button(uint16_t code) {
         case kBAverage:
             // Off -> Average -> Max Hold -> Min Hold -> Off (filter modes 1, 2, 3, 0).
             s_.spectrumFilterMode = uint8_t((s_.spectrumFilterMode + 1) & 3);
-            pushMain({33, 12});
+            pushMain({report::Passband, report::RefreshCode});
             return;
         case kBStereo:
             s_.optionFlags ^= 0x20;
-            pushMain({43});
+            pushMain({report::OptionFlags});
             return;
         case kBLock:
             s_.txControlWord ^= 1u << 29;
-            pushMain({34, 42});
-            pushPage(page::System, 6);
+            pushMain({report::TxControlWord, report::TxFrequencyColour});
+            pushPage(page::System, report::system::RxDelay);
             return;
         case kBNotch:
             // The notch key switches the automatic notch on and off.
             s_.settingsWord ^= 1u << 28;
             if (s_.settingsWord & (1u << 28) && s_.notchWidth == 0) s_.notchWidth = 100;
-            pushPage(page::Setup, 10);
-            pushMain({25, 4, 5, 33});
+            pushPage(page::Setup, report::setup::FrequencyAuto);
+            pushMain({report::AgcAuto, report::NotchWidth, report::NotchPosition, report::Passband});
             return;
         case kOpenSetup:
             openPage(page::Setup);
@@ -395,7 +401,7 @@ void DeviceModel::button(uint16_t code) {
             return;
         case kCloseWiFi:
             s_.wifiPending = s_.wifiChannel;
-            pushPage(page::WiFi, 1);
+            pushPage(page::WiFi, report::wifi::Channel);
             closePage(page::WiFi);
             return;
         case kCloseRecorder:
@@ -482,22 +488,22 @@ struct MainField {
     int report;
 };
 constexpr MainField kMainFields[] = {
-    {3, &DeviceState::shift, -5000, 5000, 10, 3},
-    {4, &DeviceState::notchWidth, 0, 990, 10, 4},
-    {5, &DeviceState::notchPosition, -19990, 19990, 10, 5},
-    {6, &DeviceState::agcLimit, 0, 280, 2, 6},
-    {7, &DeviceState::rfThreshold, 0, 280, 2, 7},
-    {8, &DeviceState::dnr, 0, 15, 1, 8},
-    {10, &DeviceState::topLevel, 50, 250, 1, 10},
-    {11, &DeviceState::dbPerDivision, 1, 20, 1, 11},
-    {13, &DeviceState::waterfallSpeed, 1, 64, 1, 13},
-    {14, &DeviceState::insideOpacity, 0, 100, 5, 14},
-    {15, &DeviceState::outsideOpacity, 0, 100, 5, 15},
-    {16, &DeviceState::gridOpacity, 0, 100, 5, 16},
-    {17, &DeviceState::nbLevel, 0, 99, 1, 17},
-    {18, &DeviceState::nbDuration, 1, 255, 1, 18},
-    {22, &DeviceState::agcHold, 0, 255, 1, 22},
-    {23, &DeviceState::agcAttack, 1, 255, 1, 23},
+    {3, &DeviceState::shift, -5000, 5000, 10, report::Shift},
+    {4, &DeviceState::notchWidth, 0, 990, 10, report::NotchWidth},
+    {5, &DeviceState::notchPosition, -19990, 19990, 10, report::NotchPosition},
+    {6, &DeviceState::agcLimit, 0, 280, 2, report::AgcLimit},
+    {7, &DeviceState::rfThreshold, 0, 280, 2, report::RfThreshold},
+    {8, &DeviceState::dnr, 0, 15, 1, report::DnrLevel},
+    {10, &DeviceState::topLevel, 50, 250, 1, report::TopLevel},
+    {11, &DeviceState::dbPerDivision, 1, 20, 1, report::DbPerDivision},
+    {13, &DeviceState::waterfallSpeed, 1, 64, 1, report::WaterfallSpeed},
+    {14, &DeviceState::insideOpacity, 0, 100, 5, report::InsideOpacity},
+    {15, &DeviceState::outsideOpacity, 0, 100, 5, report::OutsideOpacity},
+    {16, &DeviceState::gridOpacity, 0, 100, 5, report::GridOpacity},
+    {17, &DeviceState::nbLevel, 0, 99, 1, report::NoiseBlankerLevel},
+    {18, &DeviceState::nbDuration, 1, 255, 1, report::NoiseBlankerDuration},
+    {22, &DeviceState::agcHold, 0, 255, 1, report::AgcHold},
+    {23, &DeviceState::agcAttack, 1, 255, 1, report::AgcAttack},
 };
 }  // namespace
 
@@ -513,7 +519,7 @@ void DeviceModel::adjustMain(int tag, int units) {
         }
         case kTagTxFreq:
             s_.txFrequency = clampFrequency(int64_t(s_.txFrequency) + int64_t(units) * s_.tuningStep);
-            pushMain({24});
+            pushMain({report::TxFrequency});
             return;
         case kTagDemod: {
             auto it = std::find(kDemodulators.begin(), kDemodulators.end(), s_.demod);
@@ -524,12 +530,12 @@ void DeviceModel::adjustMain(int tag, int units) {
         }
         case kTagBw:
             s_.bandwidthCode = std::clamp(s_.bandwidthCode + units, 0, bandwidthCodeCount(s_.demod) - 1);
-            pushMain({2, 33});
+            pushMain({report::Bandwidth, report::Passband});
             return;
         case kTagReso:
         case kTagResoD:
             s_.resolutionIndex = std::clamp(s_.resolutionIndex + units, 0, int(kResolutionCodes.size()) - 1);
-            pushMain({9, 0, 33});
+            pushMain({report::Resolution, report::Frequency, report::Passband});
             return;
         case kTagRefresh:
             if ((s_.spectrumFilterMode & 3) == 2) {  // averaging: the factor doubles per step
@@ -539,11 +545,11 @@ void DeviceModel::adjustMain(int tag, int units) {
                 int r = std::clamp((s_.refreshCode & 0x1FF) + units, 1, 399);
                 s_.refreshCode = (s_.refreshCode & ~0x1FF) | r;
             }
-            pushMain({12});
+            pushMain({report::RefreshCode});
             return;
         case kTagBottom:
             s_.dbPerDivision = std::clamp(s_.dbPerDivision - units, 1, 20);
-            pushMain({11});
+            pushMain({report::DbPerDivision});
             return;
         case kTagSteps: {
             auto it = std::find(kTuningSteps.begin(), kTuningSteps.end(), s_.tuningStep);
@@ -551,7 +557,7 @@ void DeviceModel::adjustMain(int tag, int units) {
             i = std::clamp(i + units, 0, int(kTuningSteps.size()) - 1);
             s_.tuningStep = kTuningSteps[size_t(i)];
             s_.stepDigit = stepDigitFor(s_.tuningStep);
-            pushMain({32, 27});
+            pushMain({report::TuningStep, report::StepDigit});
             return;
         }
         default:
@@ -564,8 +570,8 @@ void DeviceModel::adjustMain(int tag, int units) {
         if (next == v) return;
         v = next;
         pushMain({f.report});
-        if (tag == 3 || tag == 4 || tag == 5) pushMain({33});
-        if (tag == 17) pushMain({53});
+        if (tag == 3 || tag == 4 || tag == 5) pushMain({report::Passband});
+        if (tag == 17) pushMain({report::NoiseBlankerLamp});
         return;
     }
 }

@@ -21,18 +21,18 @@ void DeviceModel::adjustPage(int page, int row, int units) {
         case page::Setup: {
             bool changed = false;
             switch (row) {
-                case 0:
+                case report::setup::WheelThreshold:
                     changed = step(s_.wheelThreshold, units, 0, 31);
                     break;
-                case 1:
+                case report::setup::LevelUnits:
                     s_.optionFlags ^= 0x10;
                     changed = true;
                     break;
-                case 2:
+                case report::setup::GainControl:
                     s_.optionFlags ^= uint8_t(1u << (s_.agcAutoBit & 7));
                     changed = true;
                     break;
-                case 3: {
+                case report::setup::Deemphasis: {
                     static const uint8_t kDeemphasis[] = {0, 2, 3};
                     int cur = s_.optionFlags >> 6;
                     int i = cur == 3 ? 2 : (cur == 2 ? 1 : 0);
@@ -41,51 +41,54 @@ void DeviceModel::adjustPage(int page, int row, int units) {
                     changed = true;
                     break;
                 }
-                case 4:
+                case report::setup::AudioLowpass:
                     changed =
                         step(s_.audioLowPass, units, 10, 200, units > 0 && s_.audioLowPass >= 100 ? 10 : 1);
                     break;
-                case 5:
+                case report::setup::AudioHighpass:
                     changed = step(s_.audioHighPass, units, 0, 30);
                     break;
-                case 6:
+                case report::setup::Impedance:
                     changed = step(s_.impedance, units, 0, 2);
                     break;
-                case 7:
+                case report::setup::AudioResolution:
                     changed = step(s_.audioResolution, units, 1, 64);
                     break;
-                case 8:
+                case report::setup::RfFilter:
                     changed = step(s_.rfFilterBand, units, 0, 7);
                     break;
-                case 9:
+                case report::setup::Loudspeaker:
                     changed = step(s_.loudspeakerMode, units, 0, 3);
                     break;
-                case 10: {
+                case report::setup::FrequencyAuto: {
                     int32_t a = int32_t(s_.settingsWord >> 4 & 15);
                     changed = step(a, units, 0, 15);
                     s_.settingsWord = (s_.settingsWord & ~0xF0u) | uint32_t(a) << 4;
                     break;
                 }
-                case 11: {
+                case report::setup::DisplayRate: {
                     int32_t r = int32_t(s_.settingsWord >> 29 & 3);
                     changed = step(r, units, 0, 3);
                     s_.settingsWord = (s_.settingsWord & ~(3u << 29)) | uint32_t(r) << 29;
                     break;
                 }
-                case 12:
+                case report::setup::SpectrumPriority:
                     s_.settingsWord ^= 1u << 31;
                     changed = true;
                     break;
-                case 13:
+                case report::setup::TouchAction:
                     changed = step(s_.touchAction, units, 0, 4);
                     break;
             }
             if (!changed) return;
-            if (row >= 1 && row <= 3) {
-                for (int t = 1; t <= 3; ++t) pushPage(page::Setup, t);
-                pushMain({43, 6, 7, 22, 23, 40, 26});
-            } else if (row >= 10 && row <= 12) {
-                for (int t = 10; t <= 12; ++t) pushPage(page::Setup, t);
+            if (row >= report::setup::LevelUnits && row <= report::setup::Deemphasis) {
+                for (int t = report::setup::LevelUnits; t <= report::setup::Deemphasis; ++t)
+                    pushPage(page::Setup, t);
+                pushMain({report::OptionFlags, report::AgcLimit, report::RfThreshold, report::AgcHold,
+                          report::AgcAttack, report::Levels, report::AttGain});
+            } else if (row >= report::setup::FrequencyAuto && row <= report::setup::SpectrumPriority) {
+                for (int t = report::setup::FrequencyAuto; t <= report::setup::SpectrumPriority; ++t)
+                    pushPage(page::Setup, t);
             } else {
                 pushPage(page::Setup, row);
             }
@@ -94,63 +97,64 @@ void DeviceModel::adjustPage(int page, int row, int units) {
         case page::System: {
             bool changed = false;
             switch (row) {
-                case 0:
+                case report::system::OscillatorCalibration:
                     changed = step(s_.oscCalibration, units, 0, 4000);
                     break;
-                case 1:
+                case report::system::CalibrationLevel:
                     changed = step(s_.calibrationLevel, units, -200, 200);
                     break;
-                case 2:
+                case report::system::AfLevel:
                     changed = step(s_.afLevel, units, 0, 100);
                     break;
-                case 3:
+                case report::system::FmDeviation:
                     changed = s_.demod == kFmN ? step(s_.fmNarrowDeviation, units, 10, 50)
                                                : step(s_.fmWideDeviation, units, 50, 100);
                     break;
-                case 4:
+                case report::system::FrequencyLeft:
                     changed = step(s_.frequencyLeft, units, -1, 300);
                     break;
-                case 5:
+                case report::system::FrequencyRight:
                     changed = step(s_.frequencyRight, units, -1, 300);
                     break;
-                case 6: {
+                case report::system::RxDelay: {
                     int32_t d = int32_t(s_.txControlWord & 63);
                     changed = step(d, units, 0, 63);
                     s_.txControlWord = (s_.txControlWord & ~63u) | uint32_t(d);
-                    if (changed) pushMain({34});
+                    if (changed) pushMain({report::TxControlWord});
                     break;
                 }
-                case 7:
+                case report::system::Pep:
                     changed = step(s_.pep, units, 0, 1000);
                     break;
-                case 8:
+                case report::system::RfOutputDelay:
                     changed = step(s_.rfOutputDelay, units, 0, 255);
                     break;
-                case 9:
+                case report::system::RfRiseTime:
                     changed = step(s_.rfRiseTime, units, 0, 100);
                     break;
-                case 10:
+                case report::system::SsbShift:
                     changed = step(s_.ssbShift, units, 0, 100);
                     break;
-                case 11:
-                case 12:
-                case 13:
-                case 15: {
-                    const int from = row == 15 ? 20 : 22 + 2 * (row - 11);
+                case report::system::MikeRing:
+                case report::system::KeyTip:
+                case report::system::KeyRing:
+                case report::system::Limiter: {
+                    const int from =
+                        row == report::system::Limiter ? 20 : 22 + 2 * (row - report::system::MikeRing);
                     int32_t v = int32_t(wordField(s_.settingsWord, from, 2));
                     changed = step(v, units, 0, 3);
                     s_.settingsWord = withField(s_.settingsWord, from, 2, uint32_t(v));
                     break;
                 }
-                case 14:
+                case report::system::Baudrate:
                     changed = step(s_.baudIndex, units, 0, 3);
                     break;
-                case 16:
+                case report::system::Gps:
                     s_.gpsStandby = !s_.gpsStandby;
                     changed = true;
-                    pushMain({51, 52});
+                    pushMain({report::Position, report::Altitude});
                     break;
-                case 17: {
+                case report::system::Vnq6Serial: {
                     int32_t v = s_.vnq6Serial;
                     changed = step(v, units, 0, 65535);
                     s_.vnq6Serial = uint16_t(v);
@@ -159,30 +163,34 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             }
             if (!changed) return;
             pushPage(page::System, row);
-            if (row == 4 || row == 5) pushPage(page::System, row == 4 ? 5 : 4);
+            if (row == report::system::FrequencyLeft || row == report::system::FrequencyRight)
+                pushPage(page::System, row == report::system::FrequencyLeft ? report::system::FrequencyRight
+                                                                            : report::system::FrequencyLeft);
             return;
         }
         case page::Undo:
             if (step(s_.undoChoice, units, s_.undo.empty() ? 0 : 1, int(s_.undo.size())))
-                pushPage(page::Undo, 0);
+                pushPage(page::Undo, report::undo::Level);
             return;
         case page::Microphone: {
             static const int32_t lo[] = {0, 0, 0, 0, -20, -83, 0, 0, 0, 0};
             static const int32_t hi[] = {0, 1, 100, 100, 20, 0, 7, 0, 0, 3};
-            if (row == 7) {  // the VOX level, in the shared settings word
+            // The VOX level, in the shared settings word.
+            if (row == report::mike::VoxLevel) {
                 int32_t n = int32_t(wordField(s_.settingsWord, 8, 4));
                 if (!step(n, units, 0, 15)) return;
                 s_.settingsWord = withField(s_.settingsWord, 8, 4, uint32_t(n));
-                pushPage(page::Microphone, 7);
+                pushPage(page::Microphone, report::mike::VoxLevel);
                 return;
             }
-            if (row == 8) {  // the bandwidth of the current mode's group; CW has none to change
+            // The bandwidth of the current mode's group; CW has none to change.
+            if (row == report::mike::Bandwidth) {
                 const int group = microphoneBandwidthGroup(s_.demod);
                 if (group < 0 || !step(s_.mikeBandwidth[size_t(group)], units, 0, group == 0 ? 3 : 7)) return;
-                pushPage(page::Microphone, 8);
+                pushPage(page::Microphone, report::mike::Bandwidth);
                 return;
             }
-            if (row < 1 || row > 9) return;
+            if (row < report::mike::Bias || row > report::mike::Highpass) return;
             if (step(s_.mike[size_t(row)], units, lo[row], hi[row])) pushPage(page::Microphone, row);
             return;
         }
@@ -192,12 +200,13 @@ void DeviceModel::adjustPage(int page, int row, int units) {
             return;
         }
         case page::WiFi:
-            if (row == 1 && step(s_.wifiPending, units, 1, 13)) pushPage(page::WiFi, 1);
+            if (row == report::wifi::Channel && step(s_.wifiPending, units, 1, 13))
+                pushPage(page::WiFi, report::wifi::Channel);
             return;
         case page::Recorder:
             // The recorder list scrolls: 0 towards the end, anything else towards the start.
             for (int i = 0; i < std::abs(units); ++i)
-                push(parameterItem(0, 13, {units > 0 ? 0u : 1u}), false);
+                push(parameterItem(report::recorder::Scroll, page::Recorder, {units > 0 ? 0u : 1u}), false);
             return;
         case page::DAB:
             dabStepEnsemble(units);
@@ -270,7 +279,7 @@ void DeviceModel::memoryKey(uint16_t code) {
             beginJump();
             if (m.demod != s_.demod) setDemod(m.demod);
             s_.bandwidthCode = std::clamp(m.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
-            pushMain({2});
+            pushMain({report::Bandwidth});
             tuneTo(m.frequency, false);
         }
         return;
@@ -319,7 +328,7 @@ void DeviceModel::rememberUndo() {
     }
     s_.undo.push_back(now);
     if (s_.undo.size() > size_t(kUndoLevels)) s_.undo.erase(s_.undo.begin());
-    pushMain({46});
+    pushMain({report::UndoLevel});
 }
 
 void DeviceModel::undoApply() {
@@ -328,11 +337,11 @@ void DeviceModel::undoApply() {
     s_.undo.resize(s_.undo.size() - size_t(s_.undoChoice));
     if (back.demod != s_.demod) setDemod(back.demod);
     s_.bandwidthCode = std::clamp(back.bandwidthCode, 0, bandwidthCodeCount(s_.demod) - 1);
-    pushMain({2});
+    pushMain({report::Bandwidth});
     tuneTo(back.frequency, false);
     s_.undoChoice = s_.undo.empty() ? 0 : 1;
-    pushMain({46});
-    pushPage(page::Undo, 0);
+    pushMain({report::UndoLevel});
+    pushPage(page::Undo, report::undo::Level);
 }
 
 const Station* DeviceModel::tunedBroadcast() const {

@@ -16,81 +16,83 @@ ReportItem DeviceModel::mainReport(int n) const {
     // The receiver asks for the fine form of the fields that have one: frequencies and the step in
     // hertz with a decimal, the noise blanker in milliseconds, hold and attack in seconds.
     ReportItem item = mainReportValues(n);
-    if (n == 0 || n == 18 || n == 22 || n == 23 || n == 24 || n == 32) item[0] |= 1u << 24;
+    if (n == report::Frequency || n == report::NoiseBlankerDuration || n == report::AgcHold ||
+        n == report::AgcAttack || n == report::TxFrequency || n == report::TuningStep)
+        item[0] |= 1u << 24;
     return item;
 }
 
 ReportItem DeviceModel::mainReportValues(int n) const {
     const uint8_t num = uint8_t(n);
     switch (n) {
-        case 0: {
+        case report::Frequency: {
             int64_t start = std::llround(spanStartHz(s_) * 10.0);
             int64_t end = start + std::llround(1024.0 * resolutionHz(s_) * 10.0);
             return parameterItem(num, page::Main,
                                  {u(s_.frequency), uint32_t(int32_t(start)), uint32_t(int32_t(end))});
         }
-        case 1:
+        case report::Demodulator:
             return parameterItem(num, page::Main, {s_.demod});
-        case 2:
+        case report::Bandwidth:
             return parameterItem(num, page::Main, {u(bandwidthReportValue(s_.demod, s_.bandwidthCode))});
-        case 3:
+        case report::Shift:
             return parameterItem(num, page::Main, {u(s_.shift) & 0xFFFF});
-        case 4:
+        case report::NotchWidth:
             return parameterItem(num, page::Main, {u(s_.notchWidth)});
-        case 5:
+        case report::NotchPosition:
             if (s_.settingsWord & (1u << 28))
                 return parameterItem(num, page::Main, {u(std::min(255, s_.notchWidth / 4))});
             return parameterItem(num, page::Main, {u(s_.notchPosition) & 0xFFFF});
-        case 6:
+        case report::AgcLimit:
             return parameterItem(num, page::Main, {u(s_.agcLimit)});
-        case 7:
+        case report::RfThreshold:
             return parameterItem(num, page::Main, {u(s_.rfThreshold)});
-        case 8:
+        case report::DnrLevel:
             return parameterItem(num, page::Main, {u(s_.dnr)});
-        case 9:
+        case report::Resolution:
             return parameterItem(num, page::Main, {kResolutionCodes[size_t(s_.resolutionIndex)]});
-        case 10:
+        case report::TopLevel:
             return parameterItem(num, page::Main, {u(s_.topLevel)});
-        case 11:
+        case report::DbPerDivision:
             return parameterItem(num, page::Main, {u(s_.dbPerDivision)});
-        case 12:
+        case report::RefreshCode:
             return parameterItem(num, page::Main, {u(s_.refreshCode)});
-        case 13:
+        case report::WaterfallSpeed:
             return parameterItem(num, page::Main, {u(s_.waterfallSpeed)});
-        case 14:
+        case report::InsideOpacity:
             return parameterItem(num, page::Main, {u(s_.insideOpacity)});
-        case 15:
+        case report::OutsideOpacity:
             return parameterItem(num, page::Main, {u(s_.outsideOpacity)});
-        case 16:
+        case report::GridOpacity:
             return parameterItem(num, page::Main, {u(s_.gridOpacity)});
-        case 17:
+        case report::NoiseBlankerLevel:
             return parameterItem(num, page::Main, {u(s_.nbLevel)});
-        case 18:
+        case report::NoiseBlankerDuration:
             return parameterItem(num, page::Main, {u(s_.nbDuration)});
-        case 19:
+        case report::ModulationLevel:
             return parameterItem(num, page::Main, {u(std::max(0, lastModulation_))});
-        case 20:
+        case report::HeadphoneVolume:
             return parameterItem(num, page::Main, {s_.headphoneVolume});
-        case 21:
+        case report::LoudspeakerVolume:
             return parameterItem(num, page::Main, {s_.loudspeakerVolume});
-        case 22:
+        case report::AgcHold:
             return parameterItem(num, page::Main, {u(s_.agcHold)});
-        case 23:
+        case report::AgcAttack:
             return parameterItem(num, page::Main, {u(s_.agcAttack)});
-        case 24:
+        case report::TxFrequency:
             return parameterItem(num, page::Main, {u(s_.txFrequency)});
-        case 25:
+        case report::AgcAuto:
             return parameterItem(num, page::Main,
                                  {uint32_t(s_.agcAutoBit) | uint32_t(s_.autoNotchIndex) << 8});
-        case 26:
+        case report::AttGain:
             return parameterItem(num, page::Main, {s_.attGain});
-        case 27:
+        case report::StepDigit:
             return parameterItem(num, page::Main, {u(s_.stepDigit)});
-        case 28:
+        case report::Brightness:
             return parameterItem(num, page::Main, {s_.brightness});
-        case 32:
+        case report::TuningStep:
             return parameterItem(num, page::Main, {u(s_.tuningStep)});
-        case 33: {
+        case report::Passband: {
             // Passband and notch as spectrum columns (the interface adds one to each edge).
             double res = resolutionHz(s_);
             double centre = s_.frequency / 10.0 - spanStartHz(s_);
@@ -107,35 +109,35 @@ ReportItem DeviceModel::mainReportValues(int n) const {
             }
             return parameterItem(num, page::Main, {a, b, s_.spectrumFilterMode});
         }
-        case 34:
+        case report::TxControlWord:
             return parameterItem(num, page::Main, {s_.txControlWord});
-        case 35:
+        case report::WaterfallHigh:
             return parameterItem(num, page::Main, {s_.waterfallHigh});
-        case 36:
+        case report::WaterfallLow:
             return parameterItem(num, page::Main, {s_.waterfallLow});
-        case 39:
+        case report::FmBandwidthSet:
             return parameterItem(num, page::Main, {1});
-        case 40: {
+        case report::Levels: {
             int p = lastLevel_ == (1 << 30) ? -1270 : lastLevel_;
             int agc = std::max(p, -1400 + 5 * s_.agcLimit);
             return parameterItem(num, page::Main, {u(p), u(p), u(agc)});
         }
-        case 41:
+        case report::LevelMarker:
             return parameterItem(num, page::Main, {u(s_.levelMarker)});
-        case 42:
+        case report::TxFrequencyColour:
             return parameterItem(num, page::Main,
                                  {(s_.txControlWord >> 29 & 1) ? 2u : (s_.tuneMode ? 1u : 0u)});
-        case 43:
+        case report::OptionFlags:
             return parameterItem(num, page::Main, {s_.optionFlags});
-        case 44:
+        case report::Arrow:
             return parameterItem(num, page::Main, {0});
-        case 45:
+        case report::Overload:
             return parameterItem(num, page::Main, {lastLevel_ != (1 << 30) && lastLevel_ > -100 ? 1u : 0u});
-        case 46:
+        case report::UndoLevel:
             return parameterItem(num, page::Main, {uint32_t(s_.undo.size())});
-        case 50:
+        case report::SampleClock:
             return parameterItem(num, page::Main, {122'880'000});
-        case 51: {
+        case report::Position: {
             ReportItem item{parameterWord(num, page::Main)};
             if (s_.gpsStandby) {
                 appendText(item, "Off", 2);
@@ -151,12 +153,12 @@ ReportItem DeviceModel::mainReportValues(int n) const {
             appendText(item, "E 011 34.567'", 4);
             return item;
         }
-        case 52: {
+        case report::Altitude: {
             ReportItem item{parameterWord(num, page::Main)};
             appendText(item, s_.gpsStandby ? "" : "519", 2);
             return item;
         }
-        case 53:
+        case report::NoiseBlankerLamp:
             return parameterItem(num, page::Main, {s_.nbLevel != 0 ? 1u : 0u});
         default:
             return parameterItem(num, page::Main, {0});
@@ -169,38 +171,38 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         case page::Setup: {
             uint32_t v = 0;
             switch (type) {
-                case 0:
+                case report::setup::WheelThreshold:
                     v = u(s_.wheelThreshold);
                     break;
-                case 1:
-                case 2:
-                case 3:
+                case report::setup::LevelUnits:
+                case report::setup::GainControl:
+                case report::setup::Deemphasis:
                     v = s_.optionFlags;
                     break;
-                case 4:
+                case report::setup::AudioLowpass:
                     v = u(s_.audioLowPass);
                     break;
-                case 5:
+                case report::setup::AudioHighpass:
                     v = u(s_.audioHighPass);
                     break;
-                case 6:
+                case report::setup::Impedance:
                     v = u(s_.impedance) << 1;
                     break;
-                case 7:
+                case report::setup::AudioResolution:
                     v = u(s_.audioResolution);
                     break;
-                case 8:
+                case report::setup::RfFilter:
                     v = u(s_.rfFilterBand);
                     break;
-                case 9:
+                case report::setup::Loudspeaker:
                     v = u(s_.loudspeakerMode);
                     break;
-                case 10:
-                case 11:
-                case 12:
+                case report::setup::FrequencyAuto:
+                case report::setup::DisplayRate:
+                case report::setup::SpectrumPriority:
                     v = s_.settingsWord;
                     break;
-                case 13:
+                case report::setup::TouchAction:
                     v = u(s_.touchAction);
                     break;
             }
@@ -209,51 +211,51 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         case page::System: {
             uint32_t v = 0;
             switch (type) {
-                case 0:
+                case report::system::OscillatorCalibration:
                     v = u(s_.oscCalibration);
                     break;
-                case 1:
+                case report::system::CalibrationLevel:
                     v = u(s_.calibrationLevel) & 0xFFFF;
                     break;
-                case 2:
+                case report::system::AfLevel:
                     v = u(s_.afLevel);
                     break;
-                case 3:
+                case report::system::FmDeviation:
                     v = u(s_.fmNarrowDeviation) | u(s_.fmWideDeviation) << 8;
                     break;
-                case 4:
-                case 5:
+                case report::system::FrequencyLeft:
+                case report::system::FrequencyRight:
                     v = (u(s_.frequencyLeft) & 0xFFFF) | u(s_.frequencyRight) << 16;
                     break;
-                case 6:
+                case report::system::RxDelay:
                     v = s_.txControlWord;
                     break;
-                case 7:
+                case report::system::Pep:
                     v = u(s_.pep);
                     break;
-                case 8:
+                case report::system::RfOutputDelay:
                     v = u(s_.rfOutputDelay);
                     break;
-                case 9:
+                case report::system::RfRiseTime:
                     v = u(s_.rfRiseTime) & 0xFF;
                     break;
-                case 10:
+                case report::system::SsbShift:
                     v = u(s_.ssbShift);
                     break;
-                case 11:
-                case 12:
-                case 13:
-                case 15:
+                case report::system::MikeRing:
+                case report::system::KeyTip:
+                case report::system::KeyRing:
+                case report::system::Limiter:
                     v = s_.settingsWord;
                     break;
-                case 14:
+                case report::system::Baudrate:
                     // The baud rate shares bits 26-27 with the key ring: its report carries its own.
                     v = withField(s_.settingsWord, 26, 2, u(s_.baudIndex));
                     break;
-                case 16:
+                case report::system::Gps:
                     v = u(s_.gpsStandby) << 1;
                     break;
-                case 17:
+                case report::system::Vnq6Serial:
                     v = s_.vnq6Serial;
                     break;
             }
@@ -264,25 +266,27 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             return parameterItem(t, p, {u(s_.undoChoice) | status << 8});
         }
         case page::Microphone: {
-            if (type >= 10 && type <= 15) return parameterItem(t, p, {u(s_.equaliser[size_t(type - 10)])});
+            if (type >= report::mike::Equaliser &&
+                type < report::mike::Equaliser + report::mike::kEqualiserBands)
+                return parameterItem(t, p, {u(s_.equaliser[size_t(type - report::mike::Equaliser)])});
             int32_t k = type >= 1 && type <= 9 ? s_.mike[size_t(type)] : 0;
             uint32_t v = 0;
             switch (type) {
-                case 1:
-                case 4:
-                case 6:
-                case 8:
-                case 9:
+                case report::mike::Bias:
+                case report::mike::Monitoring:
+                case report::mike::VoxHold:
+                case report::mike::Bandwidth:
+                case report::mike::Highpass:
                     v = microphoneWord(s_);
                     break;
-                case 2:
-                case 3:
+                case report::mike::Volume:
+                case report::mike::AlcEffect:
                     v = u(k);
                     break;
-                case 5:
+                case report::mike::Squelch:
                     v = u(k) & 0xFF;
                     break;
-                case 7:
+                case report::mike::VoxLevel:
                     v = s_.settingsWord;
                     break;
             }
@@ -318,9 +322,9 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
         }
         case page::WiFi: {
             uint32_t v = 0;
-            if (type == 1) v = u(s_.wifiPending);
-            if (type == 2) v = s_.serialNumber % 1000u;
-            if (type == 3) v = u(s_.wifiTxPower);
+            if (type == report::wifi::Channel) v = u(s_.wifiPending);
+            if (type == report::wifi::Ssid) v = s_.serialNumber % 1000u;
+            if (type == report::wifi::Passkey) v = u(s_.wifiTxPower);
             return parameterItem(t, p, {v});
         }
         case page::Recorder:
@@ -329,27 +333,27 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
             ReportItem item{parameterWord(t, p)};
             const DabProgramme* prog = dabProgramme();
             switch (type) {
-                case 1: {
+                case report::dab::Channel: {
                     item.push_back(4);
                     std::string text = dabEditText();
                     text.resize(13, '\0');  // 13 characters at most and the zero byte
                     appendText(item, text, 4);
                     break;
                 }
-                case 3:
+                case report::dab::SampleRate:
                     item.push_back(1);
                     appendText(item, prog ? "48" : "0", 1);
                     break;
-                case 4: {
+                case report::dab::BitRate: {
                     item.push_back(1);
                     appendText(item, prog ? std::to_string(prog->bitrate) : "0", 1);
                     break;
                 }
-                case 5:
+                case report::dab::Quality:
                     item.push_back(1);
                     item.push_back(prog ? 70 + prog->seed % 25 : 0);
                     break;
-                case 6:
+                case report::dab::Text:
                     item.push_back(32);
                     appendText(item,
                                prog ? prog->name + " - " + "you are listening to " + prog->name + " on " +
@@ -357,7 +361,7 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
                                     : "",
                                32);
                     break;
-                case 7:
+                case report::dab::Services:
                     item.push_back(1);
                     item.push_back(prog ? (0u | 5u << 8) : 0xFFFFu);
                     break;
@@ -376,28 +380,33 @@ ReportItem DeviceModel::pageReport(int page, int type) const {
 void DeviceModel::pushPageValues(int page) {
     switch (page) {
         case page::Setup:
-            for (int t = 0; t <= 13; ++t) pushPage(page::Setup, t);
+            for (int t = report::setup::WheelThreshold; t <= report::setup::TouchAction; ++t)
+                pushPage(page::Setup, t);
             break;
         case page::System:
-            for (int t = 0; t <= 17; ++t) pushPage(page::System, t);
+            for (int t = report::system::OscillatorCalibration; t <= report::system::Vnq6Serial; ++t)
+                pushPage(page::System, t);
             break;
         case page::Undo:
-            pushPage(page::Undo, 0);
+            pushPage(page::Undo, report::undo::Level);
             break;
         case page::Microphone:
-            for (int t = 1; t <= 15; ++t) pushPage(page::Microphone, t);
+            for (int t = report::mike::Bias; t < report::mike::Equaliser + report::mike::kEqualiserBands; ++t)
+                pushPage(page::Microphone, t);
             break;
         case page::Memory:
             memoryRows();
             break;
         case page::WiFi:
-            for (int t = 1; t <= 3; ++t) pushPage(page::WiFi, t);
+            for (int t = report::wifi::Channel; t <= report::wifi::Passkey; ++t) pushPage(page::WiFi, t);
             break;
         case page::Recorder:
             break;  // the recorder list lives in the interface
         case page::DAB:
             dabRows();
-            for (int t : {1, 3, 4, 5, 6, 7}) pushPage(page::DAB, t);
+            for (int t : {report::dab::Channel, report::dab::SampleRate, report::dab::BitRate,
+                          report::dab::Quality, report::dab::Text, report::dab::Services})
+                pushPage(page::DAB, t);
             break;
         default:
             break;
@@ -411,38 +420,38 @@ void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatu
     if (std::abs(level - lastLevel_) >= 5) {
         bool overBefore = lastLevel_ != (1 << 30) && lastLevel_ > -100;
         lastLevel_ = level;
-        pushMain({40});
-        if ((level > -100) != overBefore) pushMain({45});
+        pushMain({report::Levels});
+        if ((level > -100) != overBefore) pushMain({report::Overload});
     }
     int mod = std::clamp(m.modulation, 0, 63);
     if (std::abs(mod - lastModulation_) >= 2) {
         lastModulation_ = mod;
-        pushMain({19});
+        pushMain({report::ModulationLevel});
     }
     int second = int(seconds);
     if (second != lastClockSecond_) {
         lastClockSecond_ = second;
-        pushMain({51});
-        if (second % 60 == 0) pushMain({52});
+        pushMain({report::Position});
+        if (second % 60 == 0) pushMain({report::Altitude});
     }
     const Station* broadcast = tunedBroadcast();
     if (broadcast != lastBroadcast_) {
         lastBroadcast_ = broadcast;
         if (!broadcast) {
-            push(parameterItem(47, page::Main, {0}));
+            push(parameterItem(report::ProgrammeType, page::Main, {0}));
         } else {
-            ReportItem pty{parameterWord(47, page::Main)};
+            ReportItem pty{parameterWord(report::ProgrammeType, page::Main)};
             appendText(pty, broadcast->programme == Programme::Music ? "Pop Music" : "News", 5);
             if (pty[1] == 0) pty[1] = 1;
             push(std::move(pty));
-            ReportItem pi{parameterWord(48, page::Main)};
+            ReportItem pi{parameterWord(report::ProgrammeIdentification, page::Main)};
             char code[8];
             std::snprintf(code, sizeof code, "D%03X", unsigned(broadcast->frequencyHz / 100000 % 4096));
             appendText(pi, code, 1);
             appendText(pi, broadcast->name, 2);
             pi.push_back(1);
             push(std::move(pi));
-            ReportItem rt{parameterWord(49, page::Main)};
+            ReportItem rt{parameterWord(report::RadioText, page::Main)};
             appendText(rt, broadcast->radioText, 16);
             push(std::move(rt));
         }
@@ -452,16 +461,17 @@ void DeviceModel::tick(double seconds, const Measurements& m, const AntennaStatu
             !(antenna->present == lastAntenna_.present && antenna->on == lastAntenna_.on &&
               antenna->position == lastAntenna_.position && antenna->currentMa == lastAntenna_.currentMa)) {
             if (!antenna->present) {
-                push(parameterItem(57, page::Main, {0}));
+                push(parameterItem(report::AntennaMissing, page::Main, {0}));
             } else {
                 uint32_t c = antenna->on ? uint32_t(std::clamp(antenna->position, 1, 232)) : 0;
-                push(parameterItem(55, page::Main,
+                push(parameterItem(report::AntennaStatus, page::Main,
                                    {uint32_t(antenna->currentMa & 0xFF) | c << 8, antenna->address}));
                 if (antenna->position > 0) antennaPosition_ = antenna->position;
             }
         }
         if (antenna->present && (!antennaKnown_ || antenna->statusRequests != lastAntenna_.statusRequests)) {
-            push(parameterItem(56, page::Main, {uint32_t(antenna->version & 0xFF), antenna->address}));
+            push(parameterItem(report::AntennaVersion, page::Main,
+                               {uint32_t(antenna->version & 0xFF), antenna->address}));
         }
         antennaKnown_ = true;
         lastAntenna_ = *antenna;

@@ -123,7 +123,8 @@ void FrameBuilder::build(std::deque<ReportItem>& queue, const int16_t* audio, co
     }
     if (!wrote && truncatePending_) {
         // A radio-text report (16 value words) of which the block's length covers only three values.
-        std::vector<uint32_t> words{0, parameterWord(49, page::Main), 0x41414141, 0x41414141, 0x41414141};
+        std::vector<uint32_t> words{0, parameterWord(report::RadioText, page::Main), 0x41414141, 0x41414141,
+                                    0x41414141};
         words.resize(1 + 1 + 16, 0x42424242);
         words[0] = 5 * 4;
         writePart(body, nextNumber(), false, words.data(), words.size());

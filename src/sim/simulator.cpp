@@ -63,15 +63,15 @@ struct Simulator::Session {
         std::vector<int> announced;
         if (o.waterfallSpeed) {
             st.waterfallSpeed = *o.waterfallSpeed;
-            announced.push_back(13);
+            announced.push_back(report::WaterfallSpeed);
         }
         if (o.contrastLow) {
             st.waterfallLow = *o.contrastLow;
-            announced.push_back(36);
+            announced.push_back(report::WaterfallLow);
         }
         if (o.contrastHigh) {
             st.waterfallHigh = *o.contrastHigh;
-            announced.push_back(35);
+            announced.push_back(report::WaterfallHigh);
         }
         if (o.bare) model.setBare(std::move(announced));
     }

@@ -1,13 +1,13 @@
 #include "state/item_walk.h"
 
 #include "link/device_names.h"
+#include "link/style_names.h"
 #include "platform/dropped_errors.h"
 
 namespace kv {
 
 namespace {
 
-constexpr uint8_t kSetupAudioOutputReport = 9;
 constexpr int kMemoryWords = 5;
 
 }  // namespace
@@ -81,9 +81,9 @@ int ItemWalker::pageReport(uint32_t item, WordView values) {
     if (page == page::DAB) words = 1 + size_t(values[0]);
     if (words > values.size()) return ReportHandlers::kEndWalk;
     pages_->showReport(page, type, WordView(values.data(), words));
-    if (page == page::Setup && type == kSetupAudioOutputReport) {
+    if (page == page::Setup && type == report::setup::Loudspeaker) {
         const bool fill = hooks_.audioOpen && hooks_.audioOpen() && (s_.AudioOutput & 2u);
-        m_.PBWiFi.setStyle(fill ? QStringLiteral("ProgressBar1Style1") : QStringLiteral("progressbarstyle"));
+        m_.PBWiFi.setStyle(QString::fromLatin1(fill ? style::ProgressBar1Style1 : style::ProgressBarStyle));
     }
     return int(words);
 }

@@ -3,15 +3,11 @@
 #include <fstream>
 
 #include "link/antenna.h"
+#include "link/style_names.h"
 #include "state/refresher_texts.h"
 
 namespace kv {
 namespace {
-
-const QString kStyleSelectedMain = QStringLiteral("Edit1Style1");
-const QString kStyleDabDeselected = QStringLiteral("Edit1Style2");
-const QString kStyleRow = QStringLiteral("Edit1Style3");
-const QString kStyleRowSelected = QStringLiteral("Edit1Style4");
 
 constexpr int kTagTune = 19;       // the tune selection: the frequency field with the tune key pressed
 constexpr int kTagFileField = 38;  // the recording file field, an edit outside the refreshed fields
@@ -185,21 +181,21 @@ void PageReports::selection(uint32_t item, bool& redrawWanted) {
         return;
     }
     if (where == uint32_t(page::DAB)) {
-        if (hooks_.setFieldStyle) hooks_.setFieldStyle(state_.SelectedField, kStyleSelectedMain);
-        if (PageDialog* dab = pages_.at(page::DAB)) dab->setRowStyle(0, kStyleDabDeselected);
+        if (hooks_.setFieldStyle) hooks_.setFieldStyle(state_.SelectedField, style::Edit1Style1);
+        if (PageDialog* dab = pages_.at(page::DAB)) dab->setRowStyle(0, style::Edit1Style2);
         return;
     }
     if (where == uint32_t(page::Memory) || where >= uint32_t(kPageSlots)) return;
     PageDialog* dialog = pages_.at(int(where));
     if (!dialog || !dialog->hasRow(f)) return;
-    dialog->setRowStyle(dialog->selectedRow(), kStyleRow);
-    dialog->setRowStyle(f, kStyleRowSelected);
+    dialog->setRowStyle(dialog->selectedRow(), style::Edit1Style3);
+    dialog->setRowStyle(f, style::Edit1Style4);
     dialog->setSelectedRow(f);
 }
 
 void PageReports::selectOnMainScreen(int f, bool& redrawWanted) {
     if (PageDialog* dab = pages_.at(page::DAB))
-        dab->setRowStyle(0, f >= 13 && f <= 16 ? kStyleSelectedMain : kStyleDabDeselected);
+        dab->setRowStyle(0, f >= 13 && f <= 16 ? style::Edit1Style1 : style::Edit1Style2);
     if (f == kTagTune) {
         model_.mark(state_.SelectedField, kMarkFine);
         state_.SelectedField = tag::EFreq1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/device_names.h"
+
 namespace kv {
 
 namespace {
@@ -28,24 +30,24 @@ ReportHandlers::ReportHandlers(TReceiverState& state, MainScreenModel& model, co
 
 int64_t ReportHandlers::wordsNeeded(uint8_t number, WordView v) {
     switch (number) {
-        case 0:
-        case 33:
-        case 40:
+        case report::Frequency:
+        case report::Passband:
+        case report::Levels:
             return 3;
-        case 47:
+        case report::ProgrammeType:
             return v.empty() || v[0] == 0 ? 1 : 5;
-        case 48:
+        case report::ProgrammeIdentification:
             return 4;
-        case 49:
+        case report::RadioText:
             return 16;
-        case 51:
+        case report::Position:
             return 10;
-        case 52:
-        case 55:
-        case 56:
-        case 58:
+        case report::Altitude:
+        case report::AntennaStatus:
+        case report::AntennaVersion:
+        case report::PictureHeader:
             return 2;
-        case 59:
+        case report::PictureData:
             return v.empty() ? 1 : 1 + (int64_t(v[0]) + 3) / 4;
         default:
             return 1;
@@ -79,28 +81,28 @@ int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
     const uint8_t fine = (item >> 24) != 0 ? 2 : 1;
 
     switch (number) {
-        case 0:
+        case report::Frequency:
             frequency(item, values, r);
             break;
-        case 1:
+        case report::Demodulator:
             s_.Demodulator = lo;
             if (s_.Resolution == kFullSpan) call(hooks_.rebuildGrid);
             mark(tag::EDemod, 1, r);
             break;
-        case 2:
+        case report::Bandwidth:
             s_.Bandwidth = lo16;
             if (s_.Demodulator >= kFirstFmMode && s_.Resolution == kFullSpan) call(hooks_.rebuildGrid);
             mark(tag::EBW, 1, r);
             break;
-        case 3:
+        case report::Shift:
             s_.Shift = int16_t(lo16);
             mark(tag::EShift, 1, r);
             break;
-        case 4:
+        case report::NotchWidth:
             s_.NotchWidth = lo16;
             mark(tag::ENotchW, 1, r, false);
             break;
-        case 5:
+        case report::NotchPosition:
             if (s_.autoNotchOn()) {
                 if (s_.AutoNotchIndex >= s_.AutoNotchValues.size()) break;  // no such element
                 s_.AutoNotchValues[s_.AutoNotchIndex] = lo;
@@ -109,74 +111,74 @@ int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
             }
             mark(tag::ENotchP, 1, r);
             break;
-        case 6:
+        case report::AgcLimit:
             s_.AgcLimit = lo16;
             mark(tag::EAGCL, 1, r);
             break;
-        case 7:
+        case report::RfThreshold:
             s_.RfThreshold = lo16;
             call(hooks_.updateThresholdLine);
             mark(tag::EThresh, 1, r);
             break;
-        case 8:
+        case report::DnrLevel:
             s_.DnrLevel = lo;
             mark(tag::EDNR, 1, r);
             break;
-        case 9:
+        case report::Resolution:
             s_.Resolution = float(double(v) * 2.5);
             call(hooks_.rebuildGrid);
             for (int t : {tag::EReso, tag::EResoD, tag::Panel4, tag::Panel6}) mark(t, 1, r);
             break;
-        case 10:
+        case report::TopLevel:
             if (int32_t(lo) == s_.TopLevel) break;
             s_.TopLevel = lo;
             call(hooks_.updateThresholdLine);
             for (int t : {tag::ELTop, tag::ELBot, tag::Panel5}) mark(t, 1, r);
             break;
-        case 11:
+        case report::DbPerDivision:
             s_.DbPerDivision = lo;
             call(hooks_.updateThresholdLine);
             for (int t : {tag::ESpan, tag::Panel5}) mark(t, 1, r);
             break;
-        case 12:
+        case report::RefreshCode:
             s_.RefreshCode = lo16;
             mark(tag::ERefresh, 1, r);
             break;
-        case 13:
+        case report::WaterfallSpeed:
             s_.WaterfallSpeed = lo;
             for (int t : {tag::ETime, tag::Panel7}) mark(t, 1, r);
             break;
-        case 14:
+        case report::InsideOpacity:
             s_.InsideOpacity = lo;
             mark(tag::ESigB, 1, r);
             break;
-        case 15:
+        case report::OutsideOpacity:
             s_.OutsideOpacity = lo;
             mark(tag::ESpecB, 1, r);
             break;
-        case 16:
+        case report::GridOpacity:
             s_.GridOpacity = lo;
             mark(tag::EGridB, 1, r);
             break;
-        case 17:
+        case report::NoiseBlankerLevel:
             s_.NoiseBlankerLevel = lo;
             mark(tag::ENBP, 1, r);
             break;
-        case 18:
+        case report::NoiseBlankerDuration:
             s_.NoiseBlankerDuration = lo;
             mark(tag::ENBD, fine, r);
             break;
-        case 19:
+        case report::ModulationLevel:
             s_.ModulationLevel = lo;
             modulation(lo);
             break;
-        case 20: {
+        case report::HeadphoneVolume: {
             s_.HeadphoneVolume = lo;
             const double pos = moveSlider(m_.SBKH, v);
             m_.LHeadphone.setText(QStringLiteral("Headphone %1 %").arg(int(pos / 2.54)));
             break;
         }
-        case 21: {
+        case report::LoudspeakerVolume: {
             s_.LoudspeakerVolume = lo;
             const double pos = moveSlider(m_.SBLSP, v);
             if (hooks_.audioOpen && hooks_.audioOpen() && hooks_.setVolume) {
@@ -186,23 +188,23 @@ int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
             m_.LLoudspeaker.setText(QStringLiteral("Loudspeaker %1 %").arg(int(pos / 2.54)));
             break;
         }
-        case 22:
+        case report::AgcHold:
             s_.AgcHold = lo16;
             mark(tag::EHold, fine, r);
             break;
-        case 23:
+        case report::AgcAttack:
             s_.AgcAttack = lo16;
             mark(tag::EAttack, fine, r);
             break;
-        case 24:
+        case report::TxFrequency:
             s_.TxFrequency = int32_t(v);
             mark(tag::EFreq2, fine, r);
             break;
-        case 25:
+        case report::AgcAuto:
             s_.AgcAutoBit = lo;
             s_.AutoNotchIndex = uint8_t(v >> 8);
             break;
-        case 26: {
+        case report::AttGain: {
             s_.AttGain = lo;
             moveSlider(m_.TB_Att, v);
             const int x = lo + (s_.levelsInDbuV() ? 107 : 0);
@@ -211,21 +213,21 @@ int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
                              QStringLiteral("dB"));
             break;
         }
-        case 27:
+        case report::StepDigit:
             s_.StepDigit = int32_t(v);
             m_.Panel9.repaint();
             break;
-        case 28:
+        case report::Brightness:
             s_.Brightness = lo;
             m_.L_Bright.setText(QString::number(lo) + QStringLiteral("%"));
             moveSlider(m_.TB_Bright, v);
             if (hooks_.setBacklight) hooks_.setBacklight(lo);
             break;
-        case 32:
+        case report::TuningStep:
             s_.TuningStep = int32_t(v);
             mark(tag::EStepsRX, fine, r);
             break;
-        case 33:
+        case report::Passband:
             s_.PassbandLeft = uint16_t((v & 0xFFFF) + 1);
             s_.PassbandRight = uint16_t((v >> 16) + 1);
             s_.NotchLeft = int32_t(values[1] & 0xFFFF) + 1;
@@ -234,87 +236,87 @@ int ReportHandlers::handle(uint32_t item, WordView values, WalkResult& r) {
             call(hooks_.rebuildNotchPath);
             filterTexts();
             break;
-        case 34: {
+        case report::TxControlWord: {
             s_.TxControlWord = v;
             const bool lock = s_.transmitLock();
             m_.B_Lock.setStaysPressed(lock);
             m_.B_Lock.setPressed(lock);
             break;
         }
-        case 35: {
+        case report::WaterfallHigh: {
             const double pos = moveSlider(m_.TBWFH, v);
             m_.Lhigh.setText(QString::number(int(pos / 1.6) + 1));
             break;
         }
-        case 36: {
+        case report::WaterfallLow: {
             const double pos = moveSlider(m_.TBWFL, v);
             m_.Llow.setText(QString::number(int(pos / 1.6)));
             break;
         }
-        case 39:
+        case report::FmBandwidthSet:
             s_.FmBandwidthSet = v != 0;
             break;
-        case 40:
+        case report::Levels:
             levelTexts(values);
             break;
-        case 41:
+        case report::LevelMarker:
             if (int32_t(v) == s_.LevelMarker) break;
             s_.LevelMarker = int32_t(v);
             m_.RPegel.repaint();
             break;
-        case 42:
+        case report::TxFrequencyColour:
             if (v == 0) m_.EFreq2.setColor(colour::LightGreen);
             if (v == 1) m_.EFreq2.setColor(colour::LightPink);
             if (v == 2) m_.EFreq2.setColor(colour::Red);
             break;
-        case 43: {
+        case report::OptionFlags: {
             s_.OptionFlags = lo;
             const bool stereo = s_.stereo();
             m_.B_Stereo.setStaysPressed(stereo);
             m_.B_Stereo.setPressed(stereo);
             break;
         }
-        case 44:
+        case report::Arrow:
             m_.CB_Arrow.setVisible(v != 0);
             if (v != 0) m_.CB_Arrow.setRotation(v == 1 ? 270 : 90);
             break;
-        case 45:
+        case report::Overload:
             m_.RPegel.setFill(v != 0 ? colour::Red : colour::Black);
             m_.RPegel.repaint();
             break;
-        case 46:
+        case report::UndoLevel:
             s_.UndoLevel = lo;
             m_.EUndo.setText(QString::number(lo));
             break;
-        case 47:
-        case 48:
-        case 49:
+        case report::ProgrammeType:
+        case report::ProgrammeIdentification:
+        case report::RadioText:
             broadcastTexts(number, values);
             break;
-        case 50:
+        case report::SampleClock:
             m_.LCLK.setText(QString::number(int32_t(v)) + QStringLiteral(" Hz"));
             break;
-        case 51:
-        case 52:
+        case report::Position:
+        case report::Altitude:
             positionTexts(number, values);
             break;
-        case 53:
+        case report::NoiseBlankerLamp:
             m_.RNB.setVisible(v != 0);
             break;
-        case 54:
+        case report::OptionsResult:
             r.message =
                 v != 0 ? QStringLiteral("Options NOT set!") : QStringLiteral("Options set successfully!");
             break;
-        case 55:
-        case 56:
-        case 57:
+        case report::AntennaStatus:
+        case report::AntennaVersion:
+        case report::AntennaMissing:
             loopAntenna(number, values);
             break;
-        case 58:
+        case report::PictureHeader:
             picture_.header(v, values[1]);
             m_.PB_SL.setValue(0);
             break;
-        case 59:
+        case report::PictureData:
             dabData(values);
             break;
         default:  // 29, 30, 31, 37, 38 and 60 to 255: no handler

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/antenna.h"
+#include "link/device_names.h"
 #include "state/report_handlers.h"
 
 namespace kv {
@@ -46,7 +47,7 @@ void ReportHandlers::levelTexts(WordView v) {
 void ReportHandlers::broadcastTexts(uint8_t number, WordView v) {
     const uint8_t* p = v.data();
     switch (number) {
-        case 47:
+        case report::ProgrammeType:
             if (v[0] == 0) {
                 m_.LPTY.setText(QString());
                 m_.LPI.setText(QString());
@@ -55,13 +56,13 @@ void ReportHandlers::broadcastTexts(uint8_t number, WordView v) {
                 m_.LPTY.setText(reportText(p, 19));
             }
             break;
-        case 48: {
+        case report::ProgrammeIdentification: {
             QString t = reportText(p, 4) + QStringLiteral("  ") + reportText(p + 4, 8) + QStringLiteral("  ");
             if (v[3] != 0) t += QStringLiteral("TP");
             m_.LPI.setText(t);
             break;
         }
-        case 49: {
+        case report::RadioText: {
             // Trailing blanks, line ends and zero bytes go; the first character always stays.
             size_t end = 64;
             while (end > 1) {
@@ -79,7 +80,7 @@ void ReportHandlers::broadcastTexts(uint8_t number, WordView v) {
 
 void ReportHandlers::positionTexts(uint8_t number, WordView v) {
     const uint8_t* p = v.data();
-    if (number == 51) {
+    if (number == report::Position) {
         m_.LUTC.setText(reportText(p, 8));
         m_.LLat.setText(reportText(p + 8, 14));
         m_.LLong.setText(reportText(p + 24, 15));
@@ -90,13 +91,13 @@ void ReportHandlers::positionTexts(uint8_t number, WordView v) {
 
 void ReportHandlers::loopAntenna(uint8_t number, WordView v) {
     const uint32_t w = v[0];
-    if (number == 57) {
+    if (number == report::AntennaMissing) {
         m_.LConnect.setText(QStringLiteral("KRO not found!"));
         m_.B_KRO.setStaysPressed(false);
         m_.B_KRO.setPressed(false);
         return;
     }
-    if (number == 55) {
+    if (number == report::AntennaStatus) {
         m_.LConnect.setText(QStringLiteral("KRO connected!"));
         m_.L_Current.setText(QString::number(w & 0xFF) + QStringLiteral(" mA"));
         const int c = int((w >> 8) & 0xFF);

@@ -4,9 +4,13 @@
 //   --record           record the receiver's audio: press the record key once frames flow
 //   --record-cycle S   stop the recording every S seconds and start the next; older files are deleted
 //   --exercise         turn the knob, touch fields and the spectrum, open and close pages, all at random
+//   --upload-every S   every S seconds (at random between S/2 and 3S/2) open Setup's software update and
+//                      upload a firmware or driver image it finds on D: (written at the start)
 //   --seed N           seed of the random actions
 // Figures go to standard output as "drive: name=value" lines: the actions taken, the messages shown, the
-// longest time the UI thread did not answer, the resident memory over time and the time the stop took.
+// uploads and how they ended, the longest time the UI thread did not answer (and, from a watchdog thread,
+// what it was doing when it was more than 100 ms late: "drive: stall-cause ..."), the resident memory over
+// time and the time the stop took.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,7 +41,10 @@
 #include "dialogs/message_dialog.h"
 #include "dialogs/page_form.h"
 #include "dialogs/recorder_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "maintenance/update_form.h"
 #include "screen/main_form.h"
+#include "stall_watch.h"
 #include "state/receiver_state.h"
 
 namespace {
@@ -56,6 +65,7 @@ long residentKb() {
 struct Figures {
     long actions = 0, knobTurns = 0, fieldTouches = 0, spectrumTouches = 0, pagesOpened = 0, pagesClosed = 0;
     long recordingsStarted = 0, recordingsStopped = 0, messages = 0;
+    long uploadsStarted = 0, uploadsEnded = 0;
     double stallMaxMs = 0, ownStallMaxMs = 0;
     long stallsOver100Ms = 0, ownStallsOver100Ms = 0;
     long rssStartKb = 0, rssEndKb = 0, rssMaxKb = 0;
@@ -75,7 +85,7 @@ Sched uiThreadSched() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 0, recordCycle = 0;
+    int seconds = 0, recordCycle = 0, uploadEvery = 0;
     unsigned seed = 1;
     bool record = false, exercise = false;
     std::vector<std::string> programArgs;
@@ -85,6 +95,8 @@ int main(int argc, char** argv) {
             seconds = std::atoi(argv[++i]);
         } else if (a == "--record-cycle" && i + 1 < argc) {
             recordCycle = std::atoi(argv[++i]);
+        } else if (a == "--upload-every" && i + 1 < argc) {
+            uploadEvery = std::atoi(argv[++i]);
         } else if (a == "--seed" && i + 1 < argc) {
             seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (a == "--record") {
@@ -146,12 +158,19 @@ int main(int argc, char** argv) {
     // Each late tick is split by the thread's scheduler figures: time it ran, time it waited for a CPU
     // (another process had it: on a loaded machine that is not the program's doing) and the rest (asleep,
     // blocked on a lock or the disk).
+    // A watchdog thread tells what the thread was doing when a beat is more than 100 ms late.
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(10);
     qint64 lastBeat = clock.elapsed();
     Sched lastSched = uiThreadSched();
+    auto watch = std::make_unique<kv::drive::StallWatch>(10, 100, [&clock](const kv::drive::StallReport& r) {
+        if (clock.elapsed() < 5000) return;  // start-up
+        std::printf("drive: stall-cause at=%.1fs %s\n", clock.elapsed() / 1000.0, r.text().c_str());
+        std::fflush(stdout);
+    });
     QObject::connect(&beat, &QTimer::timeout, [&] {
+        watch->beat();
         const qint64 now = clock.elapsed();
         const Sched sched = uiThreadSched();
         const double late = double(now - lastBeat - 10);
@@ -235,6 +254,82 @@ int main(int argc, char** argv) {
     });
     if (record) recorder.start();
 
+    // Software updates now and then: the images wait on D:; Setup's "Software Update" opens the dialog, a
+    // target is picked and started; once the upload has ended (its message answered above) the dialog is
+    // closed again. An upload that never ends is a fault the figures show (uploads_started > uploads_ended).
+    kv::TF_Update* update = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* u = qobject_cast<kv::TF_Update*>(w)) update = u;
+    if (uploadEvery > 0) {
+        const QString d = QString::fromStdString(parsed.options.drivesDir) + "/D";
+        QDir().mkpath(d);
+        for (const auto& [name, size] : {std::pair{"ZELKO_FW.RPD", 24000 + int(random() % 20000)},
+                                         std::pair{"ZELKO_WF.BIN", 12000 + int(random() % 20000)}}) {
+            QFile f(d + "/" + name);
+            QByteArray bytes(size, 0);
+            for (auto& b : bytes) b = char(random());
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != size) {
+                std::fprintf(stderr, "kvestra-drive: cannot write %s\n", qPrintable(f.fileName()));
+                return 1;
+            }
+        }
+    }
+    auto nextUploadIn = [&] {
+        return qint64(uploadEvery) * 500 + qint64(random() % unsigned(uploadEvery * 1000 + 1));
+    };
+    qint64 uploadDue = uploadEvery > 0 ? nextUploadIn() : 0;
+    bool uploading = false;      // an upload this drive started has not ended yet
+    qint64 uploadOpenedAt = -1;  // the dialog was opened for an upload at this time
+    QTimer uploads;
+    uploads.setInterval(1000);
+    QObject::connect(&uploads, &QTimer::timeout, [&] {
+        if (!update) return;
+        const qint64 now = clock.elapsed();
+        const bool running = update->upload().running();
+        if (uploading && !running) {
+            uploading = false;
+            ++fig.uploadsEnded;
+            std::printf("drive: upload-ended at=%.1fs\n", now / 1000.0);
+            std::fflush(stdout);
+        }
+        if (update->isVisible()) {
+            if (running) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != update) return;  // a message first
+            // Not started yet: the link lamp must turn green first; give it up after 30 s.
+            if (uploadOpenedAt >= 0 && now - uploadOpenedAt < 30000) {
+                if (!update->linkReady()) return;
+                QRadioButton* target = chance(50) ? update->RB_kVestra : update->RB_WiFi;
+                click(target);
+                click(update->B_Start);
+                uploadOpenedAt = -1;
+                if (update->upload().running()) {
+                    uploading = true;
+                    ++fig.uploadsStarted;
+                    std::printf("drive: upload-started at=%.1fs target=%s\n", now / 1000.0,
+                                target == update->RB_kVestra ? "firmware" : "driver");
+                    std::fflush(stdout);
+                }
+                return;
+            }
+            uploadOpenedAt = -1;
+            click(update->B_Close);
+            return;
+        }
+        if (now < uploadDue || QApplication::activeModalWidget()) return;
+        auto* setup = form->findChild<kv::TF_Setup*>();
+        if (setup && setup->isVisible()) {
+            click(setup->B_Update);
+            if (update->isVisible()) {
+                uploadOpenedAt = now;
+                uploadDue = now + nextUploadIn();
+            }
+        } else {
+            click(form->B_Setup);  // the device answers with the page
+        }
+    });
+    if (uploadEvery > 0) uploads.start();
+
     // The operator's hands.
     const std::vector<QPushButton*> pageKeys = {form->B_Setup, form->B_System, form->B_Mike,
                                                 form->B_WiFi,  form->B_Memory, form->EUndo};
@@ -302,7 +397,9 @@ int main(int argc, char** argv) {
     app.exec();
 
     beat.stop();
+    watch.reset();  // no beats from here on
     hands.stop();
+    uploads.stop();
     recorder.stop();
     answer.stop();
     fig.rssEndKb = residentKb();
@@ -315,9 +412,11 @@ int main(int argc, char** argv) {
     std::printf(
         "drive: seconds=%.0f actions=%ld knob_turns=%ld field_touches=%ld spectrum_touches=%ld "
         "pages_opened=%ld "
-        "pages_closed=%ld recordings_started=%ld recordings_stopped=%ld messages=%ld\n",
+        "pages_closed=%ld recordings_started=%ld recordings_stopped=%ld messages=%ld uploads_started=%ld "
+        "uploads_ended=%ld\n",
         clock.elapsed() / 1000.0, fig.actions, fig.knobTurns, fig.fieldTouches, fig.spectrumTouches,
-        fig.pagesOpened, fig.pagesClosed, fig.recordingsStarted, fig.recordingsStopped, fig.messages);
+        fig.pagesOpened, fig.pagesClosed, fig.recordingsStarted, fig.recordingsStopped, fig.messages,
+        fig.uploadsStarted, fig.uploadsEnded);
     std::printf(
         "drive: ui_stall_max_ms=%.0f ui_stalls_over_100ms=%ld ui_own_stall_max_ms=%.0f "
         "ui_own_stalls_over_100ms=%ld rss_start_kb=%ld rss_end_kb=%ld rss_max_kb=%ld stop_ms=%lld\n",
