@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -19,6 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -31,6 +30,8 @@
 #include "screen/main_form_widgets.h"
 #include "state/main_screen_model.h"
 #include "state/receiver_state.h"
+#include "support/loopback_options.h"
+#include "support/sim_process.h"
 
 namespace kv {
 namespace {
@@ -71,33 +72,11 @@ class SimulatedDialogs : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         logFile = tmp.filePath("commands.log");
-        sim.setProgram(QStringLiteral(KVESTRA_SIM));
-        sim.setArguments(
-            {"--listen", "127.0.0.1:0", "--kro-listen", "127.0.0.1:0", "--rate", "160", "--log", logFile});
-        sim.start();
-        ASSERT_TRUE(sim.waitForStarted(10000));
-        QString err;
-        const QRegularExpression ports(
-            "receiver on 127\\.0\\.0\\.1:(\\d+), loop antenna on 127\\.0\\.0\\.1:(\\d+)");
-        for (int i = 0; i < 100 && port == 0; ++i) {
-            sim.waitForReadyRead(100);
-            err += QString::fromLocal8Bit(sim.readAllStandardError());
-            const auto m = ports.match(err);
-            if (m.hasMatch()) {
-                port = uint16_t(m.captured(1).toUInt());
-                rotatorPort = uint16_t(m.captured(2).toUInt());
-            }
-        }
-        ASSERT_NE(port, 0) << err.toStdString();
-        Options o;
-        o.bridge = {"127.0.0.1", port};
-        o.kro = {"127.0.0.1", rotatorPort};
-        o.windowed = true;
-        o.audio = "null";
-        o.backlight = "none";
-        o.noPowerOff = true;
-        o.drivesDir = tmp.path().toStdString();
-        program = std::make_unique<Program>(o);
+        sim = std::make_unique<test::SimProcess>(
+            KVESTRA_SIM, QStringList{"--kro-listen", "127.0.0.1:0", "--rate", "160", "--log", logFile});
+        ASSERT_NE(sim->port(), 0) << sim->errorText().toStdString();
+        program =
+            std::make_unique<Program>(test::loopbackOptions(tmp.path(), sim->port(), sim->rotatorPort()));
         ASSERT_TRUE(program->start());
         f = mainForm();
         ASSERT_NE(f, nullptr);
@@ -106,8 +85,7 @@ class SimulatedDialogs : public ::testing::Test {
     }
     void TearDown() override {
         if (program) program->stop();
-        sim.terminate();
-        sim.waitForFinished(10000);
+        sim.reset();
     }
     QString commandLog() const {
         QFile file(logFile);
@@ -116,8 +94,7 @@ class SimulatedDialogs : public ::testing::Test {
 
     QTemporaryDir tmp;
     QString logFile;
-    QProcess sim;
-    uint16_t port = 0, rotatorPort = 0;
+    std::unique_ptr<test::SimProcess> sim;
     std::unique_ptr<Program> program;
     TFMain* f = nullptr;
 };
@@ -248,8 +225,7 @@ TEST_F(SimulatedDialogs, TwoMessagesAskedForAtOnceAreEachAnsweredToTheirOwnCalle
     auto* box = f->findChild<TF_Message*>();
     ASSERT_NE(box, nullptr);
     // The receiver goes away: key records pile up in the send queue until it refuses the next one.
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(10000));
+    ASSERT_TRUE(sim->stop());
     QTest::qWait(300);
 
     std::vector<QString> shown;

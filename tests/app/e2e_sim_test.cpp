@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -20,6 +20,8 @@
 #include "screen/main_form_widgets.h"
 #include "state/main_screen_model.h"
 #include "state/receiver_state.h"
+#include "support/loopback_options.h"
+#include "support/sim_process.h"
 
 namespace kv {
 namespace {
@@ -36,37 +38,11 @@ class SimulatedReceiver : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         logFile = tmp.filePath("commands.log");
-        sim.setProgram(QStringLiteral(KVESTRA_SIM));
         // 160 frames a second: the link quality needs eleven good windows of 80 frames.
-        sim.setArguments({"--listen", "127.0.0.1:0", "--rate", "160", "--log", logFile});
-        sim.start();
-        ASSERT_TRUE(sim.waitForStarted(10000));
-        // The simulator names the port the system gave it.
-        QString err;
-        const QRegularExpression portLine("receiver on 127\\.0\\.0\\.1:(\\d+)");
-        for (int i = 0; i < 100 && port == 0; ++i) {
-            sim.waitForReadyRead(100);
-            err += QString::fromLocal8Bit(sim.readAllStandardError());
-            const auto m = portLine.match(err);
-            if (m.hasMatch()) port = uint16_t(m.captured(1).toUInt());
-        }
-        ASSERT_NE(port, 0) << err.toStdString();
+        sim = std::make_unique<test::SimProcess>(KVESTRA_SIM, QStringList{"--rate", "160", "--log", logFile});
+        ASSERT_NE(sim->port(), 0) << sim->errorText().toStdString();
     }
-    void TearDown() override {
-        sim.terminate();
-        sim.waitForFinished(10000);
-    }
-    Options options() const {
-        Options o;
-        o.bridge = {"127.0.0.1", port};
-        o.kro = {"127.0.0.1", 9};  // no rotator listens there; datagrams stay on this machine
-        o.windowed = true;
-        o.audio = "null";
-        o.backlight = "none";
-        o.noPowerOff = true;
-        o.drivesDir = tmp.path().toStdString();
-        return o;
-    }
+    Options options() const { return test::loopbackOptions(tmp.path(), sim->port()); }
     QString commandLog() const {
         QFile f(logFile);
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
@@ -74,8 +50,7 @@ class SimulatedReceiver : public ::testing::Test {
 
     QTemporaryDir tmp;
     QString logFile;
-    QProcess sim;
-    uint16_t port = 0;
+    std::unique_ptr<test::SimProcess> sim;
 };
 
 TEST_F(SimulatedReceiver, AnOperatorSessionReachesTheFormAndTheDevice) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +13,8 @@
 #include "platform/log.h"
 #include "screen/main_form.h"
 #include "screen/spectrum/spectrum_widgets.h"
+#include "support/loopback_options.h"
+#include "support/sim_process.h"
 
 namespace kv {
 namespace {
@@ -35,30 +36,11 @@ int markedRows(QWidget& strip) {
 TEST(LinkHealthSim, StatsLineAndWaterfallMarksShowTheLostFrames) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    QProcess sim;
-    sim.setProgram(QStringLiteral(KVESTRA_SIM));
     // After every 40th frame 2 frame numbers are missing: frames lost on the air.
-    sim.setArguments({"--listen", "127.0.0.1:0", "--rate", "160", "--fault", "skip=2@40"});
-    sim.start();
-    ASSERT_TRUE(sim.waitForStarted(10000));
-    uint16_t port = 0;
-    QString err;
-    const QRegularExpression portLine("receiver on 127\\.0\\.0\\.1:(\\d+)");
-    for (int i = 0; i < 100 && port == 0; ++i) {
-        sim.waitForReadyRead(100);
-        err += QString::fromLocal8Bit(sim.readAllStandardError());
-        if (const auto m = portLine.match(err); m.hasMatch()) port = uint16_t(m.captured(1).toUInt());
-    }
-    ASSERT_NE(port, 0) << err.toStdString();
+    test::SimProcess sim(KVESTRA_SIM, {"--rate", "160", "--fault", "skip=2@40"});
+    ASSERT_NE(sim.port(), 0) << sim.errorText().toStdString();
 
-    Options o;
-    o.bridge = {"127.0.0.1", port};
-    o.kro = {"127.0.0.1", 9};  // no rotator listens there; datagrams stay on this machine
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = tmp.path().toStdString();
+    Options o = test::loopbackOptions(tmp.path(), sim.port());
     o.statsEveryS = 1;
     {
         LogCapture log;
@@ -89,8 +71,6 @@ TEST(LinkHealthSim, StatsLineAndWaterfallMarksShowTheLostFrames) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return markedRows(*strip) >= 2; }, 10000));
         program.stop();
     }
-    sim.terminate();
-    sim.waitForFinished(10000);
 }
 
 }  // namespace

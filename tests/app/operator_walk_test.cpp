@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -31,6 +30,8 @@
 #include "screen/main_form.h"
 #include "state/main_screen_model.h"
 #include "state/receiver_state.h"
+#include "support/loopback_options.h"
+#include "support/sim_process.h"
 
 namespace kv {
 namespace {
@@ -456,33 +457,12 @@ TEST(OperatorWalk, EveryPageTheMainScreenOpens) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString logFile = tmp.filePath("commands.log");
-    QProcess sim;
-    sim.setProgram(QStringLiteral(KVESTRA_SIM));
     // 160 frames a second: the link quality needs eleven good windows of 80 frames.
-    sim.setArguments({"--listen", "127.0.0.1:0", "--rate", "160", "--log", logFile});
-    sim.start();
-    ASSERT_TRUE(sim.waitForStarted(10000));
-    uint16_t port = 0;
-    QString err;
-    const QRegularExpression portLine("receiver on 127\\.0\\.0\\.1:(\\d+)");
-    for (int i = 0; i < 100 && port == 0; ++i) {
-        sim.waitForReadyRead(100);
-        err += QString::fromLocal8Bit(sim.readAllStandardError());
-        if (const auto m = portLine.match(err); m.hasMatch()) port = uint16_t(m.captured(1).toUInt());
-    }
-    ASSERT_NE(port, 0) << err.toStdString();
-
-    Options o;
-    o.bridge = {"127.0.0.1", port};
-    o.kro = {"127.0.0.1", 9};  // no rotator listens there; datagrams stay on this machine
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = tmp.path().toStdString();
+    test::SimProcess sim(KVESTRA_SIM, {"--rate", "160", "--log", logFile});
+    ASSERT_NE(sim.port(), 0) << sim.errorText().toStdString();
     ASSERT_TRUE(QDir(tmp.path()).mkpath("D"));  // a USB drive
     {
-        Program program(o);
+        Program program(test::loopbackOptions(tmp.path(), sim.port()));
         ASSERT_TRUE(program.start());
         TFMain* form = mainForm();
         ASSERT_NE(form, nullptr);
@@ -495,8 +475,6 @@ TEST(OperatorWalk, EveryPageTheMainScreenOpens) {
         }
         program.stop();
     }
-    sim.terminate();
-    sim.waitForFinished(10000);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "support/loopback_options.h"
 
 namespace kv {
 namespace {
@@ -12,13 +13,8 @@ namespace {
 TEST(ProgramHooks, EveryRequiredHookIsFilled) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    Options o;
+    Options o = test::loopbackOptions(tmp.path());
     o.simulate = true;  // receiver and rotator on loopback
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = tmp.path().toStdString();
     Program program(o);
     const bool started = program.start();
     std::string missing;

@@ -9,13 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <random>
 
 #include "app/command_line.h"
@@ -23,6 +22,8 @@
 #include "dialogs/message_dialog.h"
 #include "maintenance/update_form.h"
 #include "state/main_screen_model.h"
+#include "support/loopback_options.h"
+#include "support/sim_process.h"
 
 namespace kv {
 namespace {
@@ -55,30 +56,12 @@ class UpdateEndToEnd : public ::testing::Test {
         ASSERT_TRUE(QDir(tmp.path()).mkpath("D"));
         ASSERT_TRUE(QDir(tmp.path()).mkpath("images"));
         logFile = tmp.filePath("commands.log");
-        sim.setProgram(QStringLiteral(KVESTRA_SIM));
-        sim.setArguments(QStringList{"--listen", "127.0.0.1:0", "--rate", "160", "--log", logFile,
-                                     "--update-dir", tmp.filePath("images"), "--update-erase", "300"} +
-                         simArguments);
-        sim.start();
-        ASSERT_TRUE(sim.waitForStarted(10000));
-        QString err;
-        const QRegularExpression portLine("receiver on 127\\.0\\.0\\.1:(\\d+)");
-        for (int i = 0; i < 100 && port == 0; ++i) {
-            sim.waitForReadyRead(100);
-            err += QString::fromLocal8Bit(sim.readAllStandardError());
-            const auto m = portLine.match(err);
-            if (m.hasMatch()) port = uint16_t(m.captured(1).toUInt());
-        }
-        ASSERT_NE(port, 0) << err.toStdString();
-        Options o;
-        o.bridge = {"127.0.0.1", port};
-        o.kro = {"127.0.0.1", 9};
-        o.windowed = true;
-        o.audio = "null";
-        o.backlight = "none";
-        o.noPowerOff = true;
-        o.drivesDir = tmp.path().toStdString();
-        program = std::make_unique<Program>(o);
+        sim = std::make_unique<test::SimProcess>(
+            KVESTRA_SIM, QStringList{"--rate", "160", "--log", logFile, "--update-dir",
+                                     tmp.filePath("images"), "--update-erase", "300"} +
+                             simArguments);
+        ASSERT_NE(sim->port(), 0) << sim->errorText().toStdString();
+        program = std::make_unique<Program>(test::loopbackOptions(tmp.path(), sim->port()));
         ASSERT_TRUE(program->start());
         update = form<TF_Update>();
         message = form<TF_Message>();
@@ -98,8 +81,7 @@ class UpdateEndToEnd : public ::testing::Test {
     void TearDown() override {
         answer.stop();
         if (program) program->stop();
-        sim.terminate();
-        sim.waitForFinished(10000);
+        sim.reset();
     }
     void putFile(const QString& name, const QByteArray& content) {
         QFile f(tmp.filePath("D/" + name));
@@ -140,8 +122,7 @@ class UpdateEndToEnd : public ::testing::Test {
 
     QTemporaryDir tmp;
     QString logFile;
-    QProcess sim;
-    uint16_t port = 0;
+    std::unique_ptr<test::SimProcess> sim;
     std::unique_ptr<Program> program;
     TF_Update* update = nullptr;
     TF_Message* message = nullptr;

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "maintenance/update_form.h"
 #include "state/main_screen_model.h"
+#include "support/loopback_options.h"
 
 namespace kv {
 namespace {
@@ -25,13 +26,8 @@ TF_Update* updateForm() {
 TEST(ProgramUpdateForm, ExistsHiddenAndItsLampFollowsTheLink) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    Options o;
+    Options o = test::loopbackOptions(tmp.path());
     o.simulate = true;  // the receiver and the rotator listen on loopback
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = tmp.path().toStdString();
     Program program(o);
     ASSERT_TRUE(program.start());
 

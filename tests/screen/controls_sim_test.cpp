@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "dialogs/kro_dialog.h"
 #include "screen/main_form.h"
+#include "support/loopback_options.h"
 
 namespace kv {
 namespace {
@@ -34,15 +35,8 @@ void mouse(QWidget* w, QEvent::Type type, QPointF pos) {
 TEST(ControlsSimulated, KnobTurnChangesTheShownFrequency) {
     QTemporaryDir drives;
     ASSERT_TRUE(drives.isValid());
-    Options o;
-    o.bridge = {"127.0.0.1", 1};  // replaced by the simulator's loopback port
-    o.kro = {"127.0.0.1", 9};
+    Options o = test::loopbackOptions(drives.path());
     o.simulate = true;
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = drives.path().toStdString();
     Program program(o);
     ASSERT_TRUE(program.start());
     TFMain* form = mainForm();

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "screen/main_form.h"
+#include "support/loopback_options.h"
 #include "support/sim_process.h"
 #include "support/wait_until.h"
 
@@ -34,15 +35,7 @@ TEST(WaterfallContrastSimulated, NewRowsTakeTheColoursOfTheTrackBars) {
     test::SimProcess sim(KVESTRA_SIM, {"--bare", "--waterfall-speed", "1", "--contrast", "0,1",
                                        "--flat-spectrum", "80", "--log", log});
     ASSERT_NE(sim.port(), 0) << sim.errorText().toStdString();
-    Options o;
-    o.bridge = {"127.0.0.1", sim.port()};
-    o.kro = {"127.0.0.1", 9};  // no rotator listens there; datagrams stay on this machine
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = tmp.path().toStdString();
-    Program program(o);
+    Program program(test::loopbackOptions(tmp.path(), sim.port()));
     ASSERT_TRUE(program.start());
     TFMain* form = mainForm();
     ASSERT_NE(form, nullptr);

@@ -1,5 +1,6 @@
 // The simulated receiver program (kvestra-sim) as a separate process on a loopback port the system
-// chooses; the port is read from the line the simulator prints when it starts.
+// chooses; the port is read from the line the simulator prints when it starts. With "--kro-listen" among the
+// arguments the loop-antenna rotator's port is read from the same line.
 #pragma once
 
 #include <QProcess>
@@ -19,27 +20,38 @@ class SimProcess {
         process_.setArguments(QStringList{"--listen", "127.0.0.1:0"} + arguments);
         process_.start();
         if (!process_.waitForStarted(10000)) return;
-        const QRegularExpression portLine("receiver on 127\\.0\\.0\\.1:(\\d+)");
+        const bool rotator = arguments.contains(QStringLiteral("--kro-listen"));
+        const QRegularExpression portLine(
+            rotator ? "receiver on 127\\.0\\.0\\.1:(\\d+), loop antenna on 127\\.0\\.0\\.1:(\\d+)"
+                    : "receiver on 127\\.0\\.0\\.1:(\\d+)");
         for (int i = 0; i < 100 && port_ == 0; ++i) {
             process_.waitForReadyRead(100);
             error_ += QString::fromLocal8Bit(process_.readAllStandardError());
             const auto m = portLine.match(error_);
-            if (m.hasMatch()) port_ = uint16_t(m.captured(1).toUInt());
+            if (!m.hasMatch()) continue;
+            port_ = uint16_t(m.captured(1).toUInt());
+            if (rotator) rotatorPort_ = uint16_t(m.captured(2).toUInt());
         }
     }
-    ~SimProcess() {
-        process_.terminate();
-        process_.waitForFinished(10000);
-    }
+    ~SimProcess() { stop(); }
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
+    // Ends the simulator (the receiver goes away); true once it has ended.
+    bool stop() {
+        if (process_.state() == QProcess::NotRunning) return true;
+        process_.terminate();
+        return process_.waitForFinished(10000);
+    }
+
     uint16_t port() const { return port_; }
+    uint16_t rotatorPort() const { return rotatorPort_; }  // 0 unless asked for with --kro-listen
     const QString& errorText() const { return error_; }
 
   private:
     QProcess process_;
     uint16_t port_ = 0;
+    uint16_t rotatorPort_ = 0;
     QString error_;
 };
 
