@@ -182,4 +182,36 @@ enum Type : uint8_t {
 };
 }  // namespace report::dab
 
+// Codes of button records (0x01, code low, code high): the Tag of the key that sends them.
+namespace button {
+enum Code : uint16_t {
+    B_Zero = 0,
+    B_Tune = 12,
+    B_Filter = 21,
+    B_Stereo = 23,
+    B_Lock = 34,
+    ENotchPDoubleTap = 35,
+    B_Setup = 2829,
+    B_System = 3085,
+    EUndo = 3341,
+    B_Mike = 3597,
+    B_WiFi = 4365,
+    B_Memory = 4621,
+    B_Recorder = 4877,
+    RecorderExit = 10,
+    SetupExit = 266,
+    SystemOk = 523,
+    UndoOk = 778,
+    UndoButton1 = 779,
+    MikeExit = 1034,
+    MemoryOk = 1290,
+    MemoryEscape = 5387,
+    MemoryKhzOk = 9482,
+    MemoryMhzOk = 13578,
+    MemoryDiscoverDab = 17674,
+    WiFiClose = 2570,
+    MemoryFieldTouch = 138,  // besides 10, 24 + 256 x Tag and 25 + 256 x Tag (see memoryTouchButton)
+};
+}  // namespace button
+
 }  // namespace kv

@@ -6,29 +6,6 @@
 namespace kv::sim {
 
 namespace {
-// Button codes of the main screen and the dialogs.
-enum : uint16_t {
-    kBZero = 0,
-    kBTune = 12,
-    kBAverage = 21,
-    kBStereo = 23,
-    kBLock = 34,
-    kBNotch = 35,
-    kOpenSetup = 2829,
-    kOpenSystem = 3085,
-    kOpenUndo = 3341,
-    kOpenMike = 3597,
-    kOpenWiFi = 4365,
-    kOpenMemory = 4621,
-    kOpenRecorder = 4877,
-    kCloseSetup = 266,
-    kCloseSystem = 523,
-    kUndoOk = 778,
-    kUndoCancel = 779,
-    kCloseMike = 1034,
-    kCloseWiFi = 2570,
-    kCloseRecorder = 10,
-};
 // Main-screen field Tags with their own knob behaviour.
 enum : int {
     kTagFreq = 0,
@@ -315,7 +292,7 @@ void DeviceModel::button(uint16_t code) {
         return;
     }
     switch (code) {
-        case kBZero:
+        case button::B_Zero:
             // "Zero" puts the selected setting back to its centre: shift, notch and frequency offsets.
             switch (s_.selectedField) {
                 case 3:
@@ -338,73 +315,73 @@ void DeviceModel::button(uint16_t code) {
                 }
             }
             return;
-        case kBTune:
+        case button::B_Tune:
             toggleTune();
             return;
-        case kBAverage:
+        case button::B_Filter:
             // Off -> Average -> Max Hold -> Min Hold -> Off (filter modes 1, 2, 3, 0).
             s_.spectrumFilterMode = uint8_t((s_.spectrumFilterMode + 1) & 3);
             pushMain({report::Passband, report::RefreshCode});
             return;
-        case kBStereo:
+        case button::B_Stereo:
             s_.optionFlags ^= 0x20;
             pushMain({report::OptionFlags});
             return;
-        case kBLock:
+        case button::B_Lock:
             s_.txControlWord ^= 1u << 29;
             pushMain({report::TxControlWord, report::TxFrequencyColour});
             pushPage(page::System, report::system::RxDelay);
             return;
-        case kBNotch:
+        case button::ENotchPDoubleTap:
             // The notch key switches the automatic notch on and off.
             s_.settingsWord ^= 1u << 28;
             if (s_.settingsWord & (1u << 28) && s_.notchWidth == 0) s_.notchWidth = 100;
             pushPage(page::Setup, report::setup::FrequencyAuto);
             pushMain({report::AgcAuto, report::NotchWidth, report::NotchPosition, report::Passband});
             return;
-        case kOpenSetup:
+        case button::B_Setup:
             openPage(page::Setup);
             return;
-        case kOpenSystem:
+        case button::B_System:
             openPage(page::System);
             return;
-        case kOpenUndo:
+        case button::EUndo:
             openPage(page::Undo);
             return;
-        case kOpenMike:
+        case button::B_Mike:
             openPage(page::Microphone);
             return;
-        case kOpenWiFi:
+        case button::B_WiFi:
             openPage(page::WiFi);
             return;
-        case kOpenMemory:
+        case button::B_Memory:
             openPage(page::Memory);
             return;
-        case kOpenRecorder:
+        case button::B_Recorder:
             openPage(page::Recorder);
             return;
-        case kCloseSetup:
+        case button::SetupExit:
             closePage(page::Setup);
             return;
-        case kCloseSystem:
+        case button::SystemOk:
             closePage(page::System);
             return;
-        case kUndoOk:
+        case button::UndoOk:
             undoApply();
             closePage(page::Undo);
             return;
-        case kUndoCancel:
+        case button::UndoButton1:
             closePage(page::Undo);
             return;
-        case kCloseMike:
+        case button::MikeExit:
             closePage(page::Microphone);
             return;
-        case kCloseWiFi:
+        case button::WiFiClose:
             s_.wifiPending = s_.wifiChannel;
             pushPage(page::WiFi, report::wifi::Channel);
             closePage(page::WiFi);
             return;
-        case kCloseRecorder:
+        case button::RecorderExit:
             if (s_.openPage == page::Recorder) closePage(page::Recorder);
             return;
         default:

@@ -221,17 +221,8 @@ void DeviceModel::memoryRows() {
 }
 
 void DeviceModel::memoryKey(uint16_t code) {
-    enum : uint16_t {
-        kBack = 12,
-        kComma = 13,
-        kOk = 1290,
-        kKhz = 9482,
-        kMhz = 13578,
-        kEsc = 5387,
-        kDab = 17674,
-        kStore = 138,
-        kRecall = 10
-    };
+    // The keypad's own codes, and a touch on a row that recalls it (memoryTouchButton's kind 0).
+    enum : uint16_t { kBack = 12, kComma = 13, kRecall = 10 };
     if (code <= 9) {
         if (s_.entry.size() < 11) s_.entry.push_back(char('0' + code));
     } else if (code == kBack) {
@@ -245,23 +236,23 @@ void DeviceModel::memoryKey(uint16_t code) {
             s_.entry.push_back(',');
         else
             s_.entryNegative = !s_.entryNegative;
-    } else if (code == kKhz || code == kOk) {
+    } else if (code == button::MemoryKhzOk || code == button::MemoryOk) {
         if (!s_.entry.empty()) enterDirect(10'000);
-        if (code == kOk) closePage(page::Memory);
+        if (code == button::MemoryOk) closePage(page::Memory);
         return;
-    } else if (code == kMhz) {
+    } else if (code == button::MemoryMhzOk) {
         if (!s_.entry.empty()) enterDirect(10'000'000);
         return;
-    } else if (code == kEsc) {
+    } else if (code == button::MemoryEscape) {
         if (s_.entry.empty()) closePage(page::Memory);
         s_.entry.clear();
         s_.entryNegative = false;
-    } else if (code == kDab) {
+    } else if (code == button::MemoryDiscoverDab) {
         s_.entry.clear();
         closePage(page::Memory);
         dabSearch();
         return;
-    } else if (code == kStore) {
+    } else if (code == button::MemoryFieldTouch) {  // stores the tuning in the selected row
         auto& m = s_.memory[size_t(s_.memoryTop + s_.memoryRow)];
         m = {true, s_.frequency, s_.demod, s_.bandwidthCode};
         push(pageReport(page::Memory, s_.memoryRow));

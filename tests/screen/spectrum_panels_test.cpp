@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <climits>
+#include <functional>
 #include <random>
 
 #include "screen/spectrum/scales.h"
@@ -349,9 +350,24 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
             default:
                 break;
         }
+        const QImage before = incremental;
         painter.paint(incremental, model.renderer(), model.grid(), s);
         paintSpectrumPanel(fresh, model.renderer(), model.grid(), s);
         ASSERT_EQ(incremental, fresh) << "step " << step;
+        // Every pixel that changed lies in the rows the painter names for its column.
+        if (before.size() == incremental.size()) {
+            std::vector<std::pair<int, int>> named(size_t(incremental.width()));
+            for (int x = 0; x < incremental.width(); ++x) named[size_t(x)] = painter.lastChangedRows(x, 1);
+            for (int y = 0; y < incremental.height(); ++y) {
+                const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* now = reinterpret_cast<const QRgb*>(incremental.constScanLine(y));
+                for (int x = 0; x < incremental.width(); ++x) {
+                    if (was[x] == now[x]) continue;
+                    const auto [first, end] = named[size_t(x)];
+                    ASSERT_TRUE(y >= first && y < end) << "step " << step << " x " << x << " y " << y;
+                }
+            }
+        }
         if (painter.lastFirstRow() > 0) ++partial;
     }
     EXPECT_GT(partial, 100);                 // most paints redrew only part of the panel
@@ -397,6 +413,59 @@ TEST(SpectrumPanelDrawing, BandedCopyEqualsOneCopy) {
                 drawImageInBands(p, c.target, source, c.from);
         }
         EXPECT_EQ(one, banded) << "scale " << c.scale << " smooth " << c.smooth;
+    }
+}
+
+// Scaled, the spectrum panel keeps a copy at device resolution and scales again only the columns and
+// rows a line changed; what it shows must be what scaling the whole picture gives, line after line,
+// also when peaks fall back, level lines move and settings repaint the whole panel.
+TEST_F(SpectrumPanelsTest, ScaledPanelShowsWhatScalingTheWholePictureGives) {
+    struct Case {
+        double scale;
+        QPointF offset;
+    };
+    for (const Case& c : {Case{0.8, {64.0, 30.4}}, Case{0.53, {3.3, 17.9}}, Case{1.3, {0.0, 0.0}}}) {
+        SCOPED_TRACE(c.scale);
+        std::mt19937 rng(11);
+        const QSize size(1400, 500);
+        const auto scaled = [&](const std::function<void(QPainter&)>& draw) {
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(c.offset);
+            p.scale(c.scale, c.scale);
+            draw(p);
+            return img;
+        };
+        int worst = 0;
+        for (int step = 0; step < 40; ++step) {
+            SpectrumValues v = flatLine(uint16_t(40 + rng() % 20));
+            for (auto& h : v) h = uint16_t(h + rng() % 12);
+            if (step % 3 == 0) v[rng() % 1024] = uint16_t(150 + rng() % 350);  // gone on the next line
+            if (step % 7 == 0) state.AgcLine = int32_t(rng() % 320);
+            if (step == 20) {
+                state.GridOpacity = 40;  // the whole panel changes
+                model.RebuildGrid();
+            }
+            feed(v);
+            const QImage shown = scaled([&](QPainter& p) { spectrum.render(&p); });
+            QImage whole;
+            paintSpectrumPanel(whole, model.renderer(), model.grid(), state);
+            const QImage expected =
+                scaled([&](QPainter& p) { drawImageInBands(p, whole.rect(), whole, whole.rect()); });
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    worst = std::max(worst, d);
+                }
+            }
+        }
+        // The filter may round a weight differently where a part starts: a few levels at most. A part
+        // left stale would show a peak that fell back, or the lines of the old grid: far more.
+        EXPECT_LE(worst, 4);
     }
 }
 

@@ -296,6 +296,7 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
         paintRows(image, renderer, grid, s, 0, kH - 1);
         lastFirstRow_ = 0;
         lastEndRow_ = kH;
+        lastWhole_ = true;
     } else {
         // With the grid, the edges, the notch and the opacities unchanged, a pixel changes only where a
         // column's outline moved: from the higher of its old and new tops down to the lower of its old and
@@ -320,6 +321,10 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
             }
         }
         paintSpectrumSpans(image, renderer, grid, s, spans);
+        lastLo_.assign(spans.lo.begin(), spans.lo.end());
+        lastHi_.assign(spans.hi.begin(), spans.hi.end());
+        lastLevelRows_.fill(-1);
+        size_t levels = 0;
         for (const auto& [before, after] : {std::pair{previousThreshold_, threshold}, {previousAgc_, agc}}) {
             if (before == after) continue;
             for (int row : {before, after}) {
@@ -327,10 +332,12 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
                 paintRows(image, renderer, grid, s, row, row);
                 first = std::min(first, row);
                 end = std::max(end, row + 1);
+                lastLevelRows_[levels++] = row;  // across the width
             }
         }
         lastFirstRow_ = first;
         lastEndRow_ = std::max(first, end);
+        lastWhole_ = false;
     }
     previous_ = outline;
     previousThreshold_ = threshold;
@@ -338,6 +345,24 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
     layout_ = layout;
     valid_ = true;
     imageKey_ = image.cacheKey();
+}
+
+std::pair<int, int> SpectrumPanelPainter::lastChangedRows(int x, int width) const {
+    const int from = std::clamp(x, 0, kW), to = std::clamp(x + width, 0, kW);
+    if (from >= to || lastFirstRow_ >= lastEndRow_) return {0, 0};
+    if (lastWhole_) return {lastFirstRow_, lastEndRow_};
+    int first = kH, end = 0;
+    for (int px = from; px < to; ++px) {
+        if (lastHi_[size_t(px)] < lastLo_[size_t(px)]) continue;
+        first = std::min<int>(first, lastLo_[size_t(px)]);
+        end = std::max<int>(end, lastHi_[size_t(px)] + 1);
+    }
+    for (int row : lastLevelRows_) {
+        if (row < 0) continue;
+        first = std::min(first, row);
+        end = std::max(end, row + 1);
+    }
+    return first < end ? std::pair{first, end} : std::pair{0, 0};
 }
 
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring) {

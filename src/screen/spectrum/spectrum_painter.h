@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "screen/spectrum/spectrum_grid.h"
@@ -56,6 +58,9 @@ class SpectrumPanelPainter {
     // lastEndRow() (equal when nothing changed).
     int lastFirstRow() const { return lastFirstRow_; }
     int lastEndRow() const { return lastEndRow_; }
+    // The same for the pixel columns x .. x + width - 1 alone: {first row, end row}, equal when the last
+    // paint changed nothing there.
+    std::pair<int, int> lastChangedRows(int x, int width) const;
 
   private:
     struct Layout {
@@ -78,6 +83,9 @@ class SpectrumPanelPainter {
     std::unique_ptr<PanelSpans> spans_;
     qint64 imageKey_ = 0;
     int lastFirstRow_ = 0, lastEndRow_ = 0;
+    bool lastWhole_ = false;                            // the last paint drew every row
+    std::vector<int16_t> lastLo_, lastHi_;              // otherwise the rows it drew in each column
+    std::array<int, 4> lastLevelRows_{-1, -1, -1, -1};  // level-line rows it drew across the width
 };
 
 // Draws the waterfall panel: black, the yellow frame and the 320 rows of the waterfall at (1, 1).

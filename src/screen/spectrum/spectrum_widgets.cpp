@@ -25,20 +25,23 @@ void setupPanel(QWidget* w) {
 }
 }  // namespace
 
-void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source) {
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source,
+                      const QRect& deviceLimit) {
     // The scale may come from the painter's own transform or from the surface that redirects the paint
     // (the scaled screen renders the form through a graphics view): the device transform holds both.
     const QTransform device = p.deviceTransform();
     bool invertible = false;
     const QTransform back = device.inverted(&invertible);
-    if (device.type() <= QTransform::TxTranslate || !invertible) {
+    QRect rows = device.mapRect(target).toAlignedRect();
+    if (deviceLimit.isValid()) rows &= deviceLimit;
+    if (!invertible || (device.type() <= QTransform::TxTranslate && rows.height() <= kBandRows)) {
         p.drawImage(target, image, source);
         return;
     }
     // Each band is the same draw clipped to a few whole device rows, so the picture is the one a single
-    // draw gives. Not antialiased: an antialiased image draw goes to the thread pool however few rows it
-    // covers (the image's edges then fall on whole device pixels).
-    const QRect rows = device.mapRect(target).toAlignedRect();
+    // draw gives (a plain copy too goes to the thread pool when it is tall). Not antialiased: an
+    // antialiased image draw goes to the thread pool however few rows it covers (the image's edges then
+    // fall on whole device pixels).
     for (int y = rows.top(); y <= rows.bottom(); y += kBandRows) {
         const int n = std::min(kBandRows, rows.bottom() + 1 - y);
         p.save();
@@ -56,21 +59,98 @@ SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(pa
 
 void SpectrumPanel::refresh() {
     painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
+    noteChanged();
     fresh_ = true;
     const int first = painter_.lastFirstRow();
     update(QRect(0, first, kPanelWidth, painter_.lastEndRow() - first));
 }
 
+void SpectrumPanel::noteChanged() {
+    if (!scaled_.valid) return;
+    for (int b = 0; b < kCopyBlocks; ++b) {
+        const auto [first, end] = painter_.lastChangedRows(b * kCopyBlock, kCopyBlock);
+        if (first >= end) continue;
+        if (staleFirst_[size_t(b)] >= staleEnd_[size_t(b)]) {
+            staleFirst_[size_t(b)] = first;
+            staleEnd_[size_t(b)] = end;
+        } else {
+            staleFirst_[size_t(b)] = std::min(staleFirst_[size_t(b)], first);
+            staleEnd_[size_t(b)] = std::max(staleEnd_[size_t(b)], end);
+        }
+    }
+}
+
+bool SpectrumPanel::paintScaled(QPainter& p, const QRect& asked) {
+    const QTransform device = p.deviceTransform();
+    if (device.type() != QTransform::TxScale) return false;
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF whole(rect());
+    // Scales the panel rows and columns `part` (with the neighbours the smooth filter reads) into the copy.
+    const auto rescale = [this, &whole](const QRect& part) {
+        const QTransform toCopy =
+            scaled_.transform * QTransform::fromTranslate(-scaled_.origin.x(), -scaled_.origin.y());
+        const QRect pixels =
+            toCopy.mapRect(QRectF(part.adjusted(-1, -1, 1, 1))).toAlignedRect().adjusted(-1, -1, 1, 1) &
+            scaled_.image.rect();
+        if (pixels.isEmpty()) return;
+        QPainter c(&scaled_.image);
+        c.setRenderHint(QPainter::SmoothPixmapTransform, scaled_.smooth);
+        c.setClipRect(pixels);
+        c.setTransform(toCopy);
+        // The whole image each time: a part of it would be filtered as if its edges were the image's.
+        drawImageInBands(c, whole, image_, QRectF(image_.rect()), pixels);
+    };
+    if (!scaled_.valid || scaled_.transform != device || scaled_.smooth != smooth) {
+        // The device pixels an image draw fills: its edges rounded to the nearest pixel boundary.
+        const QRectF edges = device.mapRect(whole);
+        const QRect covers(QPoint(qRound(edges.left()), qRound(edges.top())),
+                           QPoint(qRound(edges.right()) - 1, qRound(edges.bottom()) - 1));
+        if (scaled_.image.size() != covers.size())
+            scaled_.image = QImage(covers.size(), QImage::Format_RGB32);
+        scaled_.image.fill(Qt::black);
+        scaled_.transform = device;
+        scaled_.origin = covers.topLeft();
+        scaled_.smooth = smooth;
+        scaled_.valid = true;
+        staleFirst_.fill(0);
+        staleEnd_.fill(0);
+        rescale(rect());
+    } else {
+        for (int b = 0; b < kCopyBlocks; ++b) {
+            const int first = staleFirst_[size_t(b)], end = staleEnd_[size_t(b)];
+            if (first >= end) continue;
+            rescale(QRect(b * kCopyBlock, first, kCopyBlock, end - first) & rect());
+            staleFirst_[size_t(b)] = staleEnd_[size_t(b)] = 0;
+        }
+    }
+    // A plain copy in device pixels: the world transform that makes the device transform the identity.
+    const QRect pixels =
+        device.mapRect(QRectF(asked)).toAlignedRect().adjusted(-1, -1, 1, 1).translated(-scaled_.origin) &
+        scaled_.image.rect();
+    p.save();
+    p.setWorldTransform(device.inverted() * p.worldTransform());
+    drawImageInBands(p, QRectF(pixels.translated(scaled_.origin)), scaled_.image, QRectF(pixels));
+    p.restore();
+    return true;
+}
+
 void SpectrumPanel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    if (!fresh_) {
+        // Exposed, or the state moved without a new line: bring the picture up to date.
+        painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
+        noteChanged();
+    }
+    if (paintScaled(p, event->rect())) {
+        fresh_ = false;
+        return;
+    }
     if (fresh_) {
         // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it
         // draws; the paint is clipped to the asked region all the same.
         const QRect r = event->rect().adjusted(0, -2, 0, 2) & rect();
         drawImageInBands(p, r, image_, r);
     } else {
-        // Exposed, or the state moved without a new line: paint from the state and copy it all.
-        painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
         drawImageInBands(p, image_.rect(), image_, image_.rect());
     }
     fresh_ = false;

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QTransform>
 #include <QWidget>
+#include <array>
 
 #include "screen/spectrum/spectrum_painter.h"
 
@@ -15,8 +17,10 @@ namespace kv {
 class SpectrumModel;
 
 // p.drawImage(target, image, source), the same picture (not antialiased); under a scaling transform drawn
-// in bands of a few device rows, which the raster engine copies in the painting thread.
-void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source);
+// in bands of a few device rows, which the raster engine copies in the painting thread. A valid
+// deviceLimit leaves out the device pixels outside it.
+void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source,
+                      const QRect& deviceLimit = QRect());
 
 class SpectrumPanel : public QWidget {
     Q_OBJECT
@@ -37,11 +41,32 @@ class SpectrumPanel : public QWidget {
     // A new line or setting: brings the picture up to date at once and asks the toolkit to repaint only
     // the rows that changed, so the next paint copies those rows and nothing else.
     void refresh();
+    // Notes what the painter's last paint changed, for the scaled copy.
+    void noteChanged();
+    // Scaled (the windowed screen draws the form through a scaling view): brings the copy of the panel at
+    // device resolution up to date for this painter, scaling again only the parts that changed, and
+    // copies the asked part from it. False when the painter's transform is not a plain scale.
+    bool paintScaled(QPainter& p, const QRect& asked);
 
     SpectrumModel& model_;
     SpectrumPanelPainter painter_;
     QImage image_;
     bool fresh_ = false;  // image_ is up to date: the next paint only copies the part it is asked for
+
+    // The panel at device resolution, made with `transform` (panel to device) and the smooth filter or
+    // not: the device pixels a draw of the panel fills, `origin` the one at its top left.
+    struct DeviceCopy {
+        QImage image;
+        QTransform transform;
+        QPoint origin;
+        bool smooth = false;
+        bool valid = false;
+    };
+    static constexpr int kCopyBlock = 128;  // columns per block of what is still to be scaled
+    static constexpr int kCopyBlocks = (kPanelWidth + kCopyBlock - 1) / kCopyBlock;
+    DeviceCopy scaled_;
+    // Panel rows per column block that changed since the copy was last brought up to date.
+    std::array<int, kCopyBlocks> staleFirst_{}, staleEnd_{};
 };
 
 class WaterfallPanel : public QWidget {
