@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "link/style_names.h"
 #include "platform/battery.h"
@@ -108,7 +109,8 @@ QString keyFace(const Place& p) {
 // The layout's own view: scales the 1920 x 1200 scene uniformly into whatever size it is given.
 class ScaledView : public QGraphicsView {
   public:
-    using QGraphicsView::QGraphicsView;
+    ScaledView(QGraphicsScene* scene, QGraphicsProxyWidget* canvas, QWidget* parent)
+        : QGraphicsView(scene, parent), canvas_(canvas) {}
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -117,19 +119,39 @@ class ScaledView : public QGraphicsView {
     }
     // Black under everything, filled in bands of whole pixel rows: the raster engine hands a fill taller
     // than about a hundred rows to its thread pool, and at 80 lines a second the hand-over costs more
-    // than the fill itself.
+    // than the fill itself. Controls that paint every pixel of their own (the spectrum and waterfall
+    // panels) need no black under them: the device pixels wholly inside one are left out, its edge pixels,
+    // which it may leave, are filled.
     void drawBackground(QPainter* painter, const QRectF& rect) override {
         constexpr int kBandRows = 64;
-        const QRect device = painter->transform().mapRect(rect).toAlignedRect();
+        const QTransform toDevice = painter->transform();
+        QRegion fill(toDevice.mapRect(rect).toAlignedRect());
+        if (QWidget* form = canvas_ ? canvas_->widget() : nullptr) {
+            const QTransform formToDevice = canvas_->sceneTransform() * toDevice;
+            for (QObject* child : form->children()) {
+                auto* w = qobject_cast<QWidget*>(child);
+                if (!w || !w->testAttribute(Qt::WA_OpaquePaintEvent) || !w->isVisibleTo(form)) continue;
+                const QRectF d = formToDevice.mapRect(QRectF(w->geometry()));
+                const QPoint from(int(std::ceil(d.left())), int(std::ceil(d.top())));
+                const QPoint to(int(std::floor(d.right())), int(std::floor(d.bottom())));
+                if (to.x() > from.x() && to.y() > from.y())
+                    fill -= QRect(from, QPoint(to.x() - 1, to.y() - 1));
+            }
+        }
         painter->save();
         painter->resetTransform();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        for (int y = device.top(); y <= device.bottom(); y += kBandRows) {
-            const int rows = std::min(kBandRows, device.bottom() + 1 - y);
-            painter->fillRect(QRect(device.left(), y, device.width(), rows), Qt::black);
+        for (const QRect& part : fill) {
+            for (int y = part.top(); y <= part.bottom(); y += kBandRows) {
+                const int rows = std::min(kBandRows, part.bottom() + 1 - y);
+                painter->fillRect(QRect(part.left(), y, part.width(), rows), Qt::black);
+            }
         }
         painter->restore();
     }
+
+  private:
+    QPointer<QGraphicsProxyWidget> canvas_;
 };
 
 }  // namespace
@@ -435,8 +457,8 @@ void TFMain::showAs(Display display) {
         scene->setSceneRect(0, 0, layout::kFormWidth, layout::kFormHeight);
         scene->setBackgroundBrush(Qt::black);
         canvas_->setParent(nullptr);
-        scene->addWidget(canvas_);
-        view_ = new ScaledView(scene, this);
+        QGraphicsProxyWidget* proxy = scene->addWidget(canvas_);
+        view_ = new ScaledView(scene, proxy, this);
         view_->setObjectName("View");
         view_->setFrameShape(QFrame::NoFrame);
         view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -428,6 +428,43 @@ TEST(MainForm, BatteryGauge) {
     }
 }
 
+// Scaled, the view fills black only where no control paints every pixel of its own: under such a control
+// (the spectrum panel) it leaves out the device pixels wholly inside it. No pixel may stay unpainted,
+// at any scale, also at the control's edges where it covers parts of pixels.
+TEST(MainForm, ScaledViewLeavesNoPixelUnpainted) {
+    struct Solid : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    for (const QSize window : {QSize(960, 600), QSize(1000, 625), QSize(1537, 961)}) {
+        SCOPED_TRACE(window.width());
+        TFMain form;
+        auto* solid = new Solid;
+        solid->setAttribute(Qt::WA_OpaquePaintEvent);
+        ASSERT_TRUE(form.replaceControl("Panel2", solid));
+        form.showAs(TFMain::Display::Windowed);
+        form.resize(window);
+        QApplication::processEvents();
+        auto* view = form.findChild<QGraphicsView*>("View");
+        ASSERT_NE(view, nullptr);
+        QImage shown(view->viewport()->size(), QImage::Format_RGB32);
+        shown.fill(Qt::magenta);  // whatever was there before
+        {
+            QPainter p(&shown);
+            view->render(&p, QRectF(shown.rect()), view->viewport()->rect());
+        }
+        const QRect panel = view->mapFromScene(QRectF(solid->geometry())).boundingRect();
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                ASSERT_NE(shown.pixel(x, y), QColor(Qt::magenta).rgb()) << x << "," << y;
+                if (panel.contains(x, y) && shown.pixel(x, y) == QColor(Qt::red).rgb()) ++red;
+            }
+        }
+        EXPECT_GT(red, panel.width() * panel.height() * 9 / 10);
+    }
+}
+
 TEST(MainForm, ScaledWindowMapsTouchesOntoTheLayout) {
     TFMain form;
     form.showAs(TFMain::Display::Windowed);

@@ -101,10 +101,13 @@ bool SpectrumPanel::paintScaled(QPainter& p, const QRect& asked) {
         drawImageInBands(c, whole, image_, QRectF(image_.rect()), pixels);
     };
     if (!scaled_.valid || scaled_.transform != device || scaled_.smooth != smooth) {
-        const QRect covers = device.mapRect(whole).toAlignedRect();
+        // The device pixels an image draw fills: its edges rounded to the nearest pixel boundary.
+        const QRectF edges = device.mapRect(whole);
+        const QRect covers(QPoint(qRound(edges.left()), qRound(edges.top())),
+                           QPoint(qRound(edges.right()) - 1, qRound(edges.bottom()) - 1));
         if (scaled_.image.size() != covers.size())
-            scaled_.image = QImage(covers.size(), QImage::Format_ARGB32_Premultiplied);
-        scaled_.image.fill(Qt::transparent);
+            scaled_.image = QImage(covers.size(), QImage::Format_RGB32);
+        scaled_.image.fill(Qt::black);
         scaled_.transform = device;
         scaled_.origin = covers.topLeft();
         scaled_.smooth = smooth;

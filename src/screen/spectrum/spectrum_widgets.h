@@ -54,7 +54,7 @@ class SpectrumPanel : public QWidget {
     bool fresh_ = false;  // image_ is up to date: the next paint only copies the part it is asked for
 
     // The panel at device resolution, made with `transform` (panel to device) and the smooth filter or
-    // not; transparent where the panel does not reach. `origin` is the device pixel of its top left.
+    // not: the device pixels a draw of the panel fills, `origin` the one at its top left.
     struct DeviceCopy {
         QImage image;
         QTransform transform;
