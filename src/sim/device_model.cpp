@@ -126,9 +126,9 @@ void DeviceModel::apply(const Command& c) {
             knob(c.value);
             break;
         case Command::Kind::Setting:
-            if (c.code == 0xB2) {
+            if (c.code == proto::kSettingAntenna) {
                 s_.externalAntenna = c.value != 0;
-            } else if (c.code == 0xB3) {
+            } else if (c.code == proto::kSettingSerial) {
                 s_.vnq6Serial = uint16_t(c.value);
                 pushPage(page::System, report::system::Vnq6Serial);
                 // "Options set successfully!"
@@ -136,7 +136,7 @@ void DeviceModel::apply(const Command& c) {
             }
             break;
         case Command::Kind::Single:
-            if (c.code == 0x08) {  // Wi-Fi "Set + Close": the bridge takes the new channel
+            if (c.code == proto::kWiFiSetAndClose) {  // Wi-Fi "Set + Close": the bridge takes the new channel
                 s_.wifiChannel = s_.wifiPending;
                 pushPageValues(page::WiFi);
                 closePage(page::WiFi);
