@@ -1,11 +1,13 @@
 #include "platform/power.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace kv {
 
@@ -32,8 +34,26 @@ bool SystemPowerOff::runCommand(const std::string& program, const std::vector<st
 }
 
 void raiseProcessPriority() {
-    // A lower nice value needs a privilege the program usually lacks; a refusal is fine.
-    (void)setpriority(PRIO_PROCESS, 0, -10);
+    // A lower nice value needs a privilege the program usually lacks; a refusal is fine. On Linux the nice
+    // value belongs to each thread, and the toolkit has started threads of its own by now (among them the
+    // display connection's reader, which a paint waits on when it syncs with the display server): every
+    // thread there is is raised, none is lowered.
+    constexpr int kLevel = -10;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) {
+        (void)setpriority(PRIO_PROCESS, 0, kLevel);
+        return;
+    }
+    while (const dirent* entry = ::readdir(tasks)) {
+        char* end = nullptr;
+        const long tid = std::strtol(entry->d_name, &end, 10);
+        if (tid <= 0 || *end != '\0') continue;
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, id_t(tid));
+        if ((current == -1 && errno != 0) || current <= kLevel) continue;
+        (void)setpriority(PRIO_PROCESS, id_t(tid), kLevel);
+    }
+    ::closedir(tasks);
 }
 
 void raiseThreadPriority(int niceDelta) {

@@ -42,8 +42,9 @@ class QuitPowerOff : public PowerOff {
 
 // Raise the process's and the calling thread's priority where the system allows it; refusals are ignored
 // (never a real-time class). On Linux the nice value belongs to each thread and a new thread starts with
-// its creator's: raiseProcessPriority() is called before any thread exists, so every later thread starts
-// at the process's level, and raiseThreadPriority() lowers the calling thread's nice value by `niceDelta`.
+// its creator's: raiseProcessPriority() raises every thread the process has (nice -10; one already
+// higher keeps its own), so the threads started later start at that level too, and raiseThreadPriority()
+// lowers the calling thread's nice value by `niceDelta`.
 void raiseProcessPriority();
 void raiseThreadPriority(int niceDelta);
 

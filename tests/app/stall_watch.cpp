@@ -207,12 +207,24 @@ StallWatch::Sample StallWatch::sample() const {
 
 void StallWatch::run() {
     const double tickMs = 1000.0 / double(::sysconf(_SC_CLK_TCK));
-    Sample before = sample();  // the last sample before a stall
+    auto keyOf = [](const Sample& s) {
+        std::string key = std::string(1, s.state) + ' ' + s.syscall;
+        if (s.syscall != "running") key += ' ' + s.wchan;
+        return key;
+    };
+    // The first sample after the latest beat, and what each sample since then saw: a stall is reported
+    // from the beat on, not only from the moment it was noticed.
+    Sample before = sample();
+    uint64_t beforeBeats = 0;
+    std::vector<std::string> sinceBeat;
     bool inStall = false;
     uint64_t stallBeats = 0;
     int64_t stallFromNs = 0;
     std::map<std::string, int> seen;
     std::vector<std::string> seenOrder;
+    auto see = [&](const std::string& key) {
+        if (seen[key]++ == 0) seenOrder.push_back(key);
+    };
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
         wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stop_; });
@@ -222,25 +234,28 @@ void StallWatch::run() {
         const int64_t lastBeat = lastBeatNs_.load();
         const double sinceBeatMs = double(nowNs() - lastBeat) / 1e6;
         if (!inStall) {
-            if (sinceBeatMs - intervalMs_ > thresholdMs_) {
-                inStall = true;
-                stallBeats = beats;
-                stallFromNs = lastBeat;
-                seen.clear();
-                seenOrder.clear();
-                g_frameCount.store(0);
-                g_takenNs.store(0);
-                g_wanted.store(true);
-                ::syscall(SYS_tgkill, ::getpid(), tid_, kStackSignal);
-            } else {
+            if (beats != beforeBeats) {
+                beforeBeats = beats;
                 before = now;
+                sinceBeat.clear();
+            }
+            if (sinceBeatMs - intervalMs_ <= thresholdMs_) {
+                if (sinceBeat.size() < 64) sinceBeat.push_back(keyOf(now));
                 continue;
             }
+            inStall = true;
+            stallBeats = beats;
+            stallFromNs = lastBeat;
+            seen.clear();
+            seenOrder.clear();
+            for (const auto& key : sinceBeat) see(key);
+            g_frameCount.store(0);
+            g_takenNs.store(0);
+            g_wanted.store(true);
+            ::syscall(SYS_tgkill, ::getpid(), tid_, kStackSignal);
         }
         if (beats == stallBeats) {
-            std::string key = std::string(1, now.state) + ' ' + now.syscall;
-            if (now.syscall != "running") key += ' ' + now.wchan;
-            if (seen[key]++ == 0) seenOrder.push_back(key);
+            see(keyOf(now));
             continue;
         }
         // The beat came: the stall is over. The stack is there unless the thread only now ran again.
@@ -267,7 +282,9 @@ void StallWatch::run() {
             for (int i = 2; i < count; ++i) r.stack.push_back(frameName(g_frames[i]));
         }
         inStall = false;
+        beforeBeats = beats;
         before = now;
+        sinceBeat.clear();
         lock.unlock();
         report_(r);
         lock.lock();

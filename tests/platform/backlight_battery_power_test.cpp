@@ -1,9 +1,17 @@
 // Backlight, battery and power-off against fake folders and a fake command runner: nothing here touches
 // the real /sys or shuts anything down.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "platform/backlight.h"
 #include "platform/battery.h"
@@ -133,6 +141,39 @@ TEST(PowerOff, NoPowerOffOnlyQuits) {
     // Refused priorities are ignored, never fatal.
     raiseProcessPriority();
     raiseThreadPriority(5);
+}
+
+// A thread started before the raise (the toolkit's display reader is one) is raised with the process.
+TEST(Priority, RaisingTheProcessRaisesTheThreadsThatAlreadyRun) {
+    auto niceOf = [](long tid) {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, id_t(tid));
+    };
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::atomic<long> tid{0};
+    std::thread earlier([&] {
+        const long self = ::syscall(SYS_gettid);
+        (void)::setpriority(PRIO_PROCESS, id_t(self), 5);  // below the process's level, whatever it is
+        tid = self;
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done; });
+    });
+    while (tid == 0) std::this_thread::yield();
+    const int before = niceOf(tid);
+    raiseProcessPriority();
+    const int self = niceOf(::syscall(SYS_gettid));
+    const int after = niceOf(tid);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    earlier.join();
+    if (self > -10) GTEST_SKIP() << "this system refuses a nice value of -10 (nice " << self << ")";
+    EXPECT_EQ(before, 5);
+    EXPECT_EQ(after, -10);
 }
 
 }  // namespace
