@@ -353,7 +353,7 @@ bool Program::start() {
     // Page, selection and identification reports.
     PageReportHooks pageHooks;
     pageHooks.setMainControlsEnabled = [this](bool enabled) {
-        for (QWidget* w : p_->form->canvas()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* w : p_->form->layoutControls()) {
             if (enabled || !staysEnabledWhilePageOpen(w->objectName().toStdString())) w->setEnabled(enabled);
         }
         p_->form->S_Pitch->setEnabled(false);  // the grip dot never takes a touch
@@ -624,7 +624,7 @@ void Program::offClicked() {
 
 void Program::takeScreenshot() {
     const QString file = QString::fromStdString(options_.screenshot);
-    if (!p_->form->canvas()->grab().save(file, "PNG")) {
+    if (!p_->form->picture().save(file, "PNG")) {
         logLine("cannot write the screenshot " + options_.screenshot);
     }
     p_->form->close();

@@ -18,17 +18,18 @@
 #include <vector>
 
 #include "link/device_names.h"
+#include "link/protocol.h"
 
 namespace kv::cmd {
 
 using Bytes = std::vector<uint8_t>;
 
 // Record kinds (first byte).
-inline constexpr uint8_t kParameterRecord = 0xF5;
-inline constexpr uint8_t kButtonRecord = 0x01;
-inline constexpr uint8_t kSelectionRecord = 0xC0;
-inline constexpr uint8_t kKnobStepRecord = 0x02;
-inline constexpr uint8_t kSettingRecord = 0x17;
+using proto::kButtonRecord;
+using proto::kKnobStepRecord;
+using proto::kParameterRecord;
+using proto::kSelectionRecord;
+using proto::kSettingRecord;
 
 // Page numbers: the screen or dialog a record belongs to.
 using Page = kv::Page;
@@ -60,15 +61,15 @@ enum class Demod : uint8_t {
 };
 
 // Setting codes of setting records.
-inline constexpr uint8_t kSettingAntenna = 0xB2;
-inline constexpr uint8_t kSettingSerial = 0xB3;
+using proto::kSettingAntenna;
+using proto::kSettingSerial;
 
 // Single-byte commands.
-inline constexpr uint8_t kWiFiSetAndClose = 0x08;
-inline constexpr uint8_t kHelloByte = 0x12;  // after each connect, and "resume" after an upload
+using proto::kWiFiSetAndClose;
+inline constexpr uint8_t kHelloByte = proto::kHello;  // after each connect, and "resume" after an upload
 
 // Bytes written straight to the socket by the update upload.
-inline constexpr uint8_t kUpdateRequest = 0x0A;
+using proto::kUpdateRequest;
 inline constexpr uint8_t kUploadStartFirmware = 0x0C;
 inline constexpr uint8_t kUploadStartDriver = 0x09;
 inline constexpr uint8_t kDriverPrepare0 = 0x0D;

@@ -214,4 +214,15 @@ enum Code : uint16_t {
 };
 }  // namespace button
 
+// Tags of the main-screen fields: a selection record and a selection report name a field by its Tag.
+namespace tag {
+inline constexpr int EFreq1 = 0, EDemod = 1, EBW = 2, EShift = 3, ENotchW = 4, ENotchP = 5, EAGCL = 6,
+                     EThresh = 7, EDNR = 8, EReso = 9, ELTop = 10, ESpan = 11, ERefresh = 12, ETime = 13,
+                     ESigB = 14, ESpecB = 15, EGridB = 16, ENBP = 17, ENBD = 18, EHold = 22, EAttack = 23,
+                     EFreq2 = 24, EResoD = 30, ELBot = 31, EStepsRX = 32, Panel4 = 33, Panel5 = 34,
+                     Panel6 = 35, Panel7 = 36, S_Pitch = 37;
+inline constexpr int Tune = 19;    // the tune selection: the frequency field with the tune key pressed
+inline constexpr int E_File = 38;  // the recording file field, an edit outside the refreshed fields
+}  // namespace tag
+
 }  // namespace kv

@@ -31,6 +31,17 @@ inline constexpr int kFrameSlots = 32;
 // The byte the interface writes after every connect; the identification report carries the same number.
 inline constexpr uint8_t kHello = 0x12;
 
+// Records the interface sends (their first byte), the codes of setting records and the single-byte commands.
+inline constexpr uint8_t kParameterRecord = 0xF5;
+inline constexpr uint8_t kButtonRecord = 0x01;
+inline constexpr uint8_t kSelectionRecord = 0xC0;
+inline constexpr uint8_t kKnobStepRecord = 0x02;
+inline constexpr uint8_t kSettingRecord = 0x17;
+inline constexpr uint8_t kSettingAntenna = 0xB2;
+inline constexpr uint8_t kSettingSerial = 0xB3;
+inline constexpr uint8_t kWiFiSetAndClose = 0x08;
+inline constexpr uint8_t kUpdateRequest = 0x0A;  // the first byte of a software update
+
 // Frame body.
 inline constexpr size_t kReportHeaderOffset = 0;
 inline constexpr size_t kReportWordsOffset = 4;

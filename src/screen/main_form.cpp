@@ -1,5 +1,6 @@
 #include "screen/main_form.h"
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -106,6 +107,15 @@ QString keyFace(const Place& p) {
     return caption;
 }
 
+// Rectangles further apart than this (in the area their bounding rectangle adds) are painted apart.
+constexpr qint64 kJoinSlack = 64 * 64;
+// Beyond this many rectangles an exposed region is painted at once.
+constexpr int kMaxExposureRects = 64;
+// Scaled, these controls are drawn through a surface of their own (see showAs).
+constexpr const char* kMeterControls[] = {"LMod", "PBMod"};
+
+qint64 area(const QRect& r) { return qint64(r.width()) * r.height(); }
+
 // The layout's own view: scales the 1920 x 1200 scene uniformly into whatever size it is given.
 class ScaledView : public QGraphicsView {
   public:
@@ -116,6 +126,20 @@ class ScaledView : public QGraphicsView {
     void resizeEvent(QResizeEvent* event) override {
         QGraphicsView::resizeEvent(event);
         fitInView(sceneRect(), Qt::KeepAspectRatio);
+    }
+    // Each group of what is exposed is painted on its own (exposureGroups): the view hands every surface
+    // the bounding rectangle of the exposed region.
+    void paintEvent(QPaintEvent* event) override {
+        const QRegion& region = event->region();
+        const std::vector<QRect> groups = exposureGroups(region);
+        if (groups.size() <= 1) {
+            QGraphicsView::paintEvent(event);
+            return;
+        }
+        for (const QRect& g : groups) {
+            QPaintEvent part(region & g);
+            QGraphicsView::paintEvent(&part);
+        }
     }
     // Black under everything, filled in bands of whole pixel rows: the raster engine hands a fill taller
     // than about a hundred rows to its thread pool, and at 80 lines a second the hand-over costs more
@@ -155,6 +179,28 @@ class ScaledView : public QGraphicsView {
 };
 
 }  // namespace
+
+std::vector<QRect> exposureGroups(const QRegion& region) {
+    if (region.isEmpty()) return {};
+    if (region.rectCount() > kMaxExposureRects) return {region.boundingRect()};
+    std::vector<QRect> groups(region.begin(), region.end());
+    // Joins pairs until no pair lies close enough; a join can bring its result close to another group.
+    for (bool joined = true; joined && groups.size() > 1;) {
+        joined = false;
+        for (size_t i = 0; i < groups.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < groups.size(); ++j) {
+                const QRect both = groups[i] | groups[j];
+                if (area(both) <= area(groups[i]) + area(groups[j]) + kJoinSlack) {
+                    groups[i] = both;
+                    groups.erase(groups.begin() + std::ptrdiff_t(j));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+    }
+    return groups;
+}
 
 TFMain::TFMain(QWidget* parent) : QWidget(parent) {
     setObjectName("FMain");
@@ -286,6 +332,10 @@ ValueField* TFMain::fieldNear(QPoint pos) const {
 }
 
 bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == meter_ && event->type() == QEvent::Wheel) {
+        QApplication::sendEvent(canvas_, event);
+        return true;
+    }
     // A touch just above or below a value field, on the bare form, counts as a touch on the field.
     if (watched == canvas_ &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
@@ -373,7 +423,13 @@ bool TFMain::replaceControl(const char* name, QWidget* replacement) {
 QWidget* TFMain::boundControl(const char* name) {
     auto it = bound_.find(name);
     if (it == bound_.end()) {
-        QWidget* w = canvas_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        QWidget* w = nullptr;
+        for (QWidget* c : layoutControls()) {
+            if (c->objectName() == QLatin1String(name)) {
+                w = c;
+                break;
+            }
+        }
         it = bound_.emplace(name, w).first;
     }
     return it->second;
@@ -458,6 +514,37 @@ void TFMain::showAs(Display display) {
         scene->setBackgroundBrush(Qt::black);
         canvas_->setParent(nullptr);
         QGraphicsProxyWidget* proxy = scene->addWidget(canvas_);
+        // The modulation meter changes up to 30 times a second, the spectrum 80 times. A surface repaints
+        // the bounding rectangle of whatever changed in it: through one surface every repaint of both
+        // would repaint every control between them. The meter gets a surface of its own, above the canvas.
+        QRect meterArea;
+        std::vector<QWidget*> meter;
+        for (const char* name : kMeterControls) {
+            if (auto* w = canvas_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) {
+                meter.push_back(w);
+                meterArea |= w->geometry();
+            }
+        }
+        if (!meter.empty()) {
+            meter_ = new QWidget;
+            meter_->setObjectName("Meter");
+            meter_->setAttribute(Qt::WA_NoSystemBackground);
+            meter_->setAttribute(Qt::WA_TranslucentBackground);
+            meter_->setStyleSheet(kCanvasStyle);
+            meter_->resize(meterArea.size());
+            for (QWidget* w : meter) {
+                const bool shown = !w->isHidden();
+                const QPoint at = w->pos() - meterArea.topLeft();
+                w->setParent(meter_);
+                w->move(at);
+                w->setVisible(shown);
+            }
+            QGraphicsProxyWidget* meterProxy = scene->addWidget(meter_);
+            meterProxy->setPos(meterArea.topLeft());
+            meterProxy->setZValue(1);
+            meter_->show();                    // not a window: it is drawn only through its proxy
+            meter_->installEventFilter(this);  // the wheel over it reaches the canvas
+        }
         view_ = new ScaledView(scene, proxy, this);
         view_->setObjectName("View");
         view_->setFrameShape(QFrame::NoFrame);
@@ -487,6 +574,30 @@ void TFMain::showAs(Display display) {
         showFullScreen();
     }
     rescale();
+}
+
+std::vector<QWidget*> TFMain::layoutControls() const {
+    std::vector<QWidget*> all;
+    for (QWidget* parent : {canvas_, meter_}) {
+        if (!parent) continue;
+        for (QWidget* w : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            all.push_back(w);
+    }
+    return all;
+}
+
+QImage TFMain::picture() const {
+    // Black first: scaled, the view paints the form's background, not the canvas, and a picture of the
+    // canvas alone would keep whatever memory it got where no control paints.
+    QImage image(canvas_->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    canvas_->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (meter_) {
+        const auto* proxy = meter_->graphicsProxyWidget();
+        meter_->render(&p, proxy ? proxy->pos().toPoint() : QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    return image;
 }
 
 void TFMain::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 // uniformly to the window or screen, with touch and mouse coordinates mapped back onto the layout.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -31,6 +32,11 @@ struct MainScreenModel;
 
 inline constexpr int kControlByTagSize = 38;
 
+// Splits what is to be repainted into rectangles that are each painted on their own: rectangles that
+// lie close together (their bounding rectangle adds no more than a small area) are joined, the others
+// stay apart. Together they cover the region.
+std::vector<QRect> exposureGroups(const QRegion& region);
+
 class TFMain : public QWidget {
     Q_OBJECT
   public:
@@ -45,6 +51,10 @@ class TFMain : public QWidget {
 
     // The 1920 x 1200 surface every control sits on.
     QWidget* canvas() const { return canvas_; }
+    // Every control of the layout (scaled, some are drawn apart from the canvas: see showAs).
+    std::vector<QWidget*> layoutControls() const;
+    // A picture of the whole layout at 1920 x 1200, whatever the window.
+    QImage picture() const;
     // The scale currently applied to the layout (1 at 1920 x 1200).
     double layoutScale() const { return scale_; }
 
@@ -168,6 +178,8 @@ class TFMain : public QWidget {
 
     QWidget* canvas_ = nullptr;
     QGraphicsView* view_ = nullptr;
+    // Scaled: the modulation meter, drawn through a surface of its own above the canvas.
+    QWidget* meter_ = nullptr;
     double scale_ = 1.0;
     Battery* battery_ = nullptr;
     std::map<std::string, QPointer<QWidget>, std::less<>> bound_;

@@ -1,44 +1,34 @@
 #include "sim/command_parser.h"
 
 #include "link/device_names.h"
+#include "link/protocol.h"
 
 namespace kv::sim {
-
-namespace {
-constexpr uint8_t kRecord = 0xF5;
-constexpr uint8_t kButton = 0x01;
-constexpr uint8_t kSelection = 0xC0;
-constexpr uint8_t kKnob = 0x02;
-constexpr uint8_t kSetting = 0x17;
-constexpr uint8_t kAck = 0x0D;
-constexpr uint8_t kSettingAntenna = 0xB2;
-constexpr uint8_t kSettingSerial = 0xB3;
-}  // namespace
 
 int CommandParser::commandLength(const uint8_t* p, size_t n) {
     if (n == 0) return 0;
     switch (p[0]) {
-        case kRecord:
+        case proto::kParameterRecord:
             if (n < 3) return 0;
             return p[2] == page::DAB ? 3 : 7;
-        case kButton:
+        case proto::kButtonRecord:
             return 3;
-        case kSelection:
+        case proto::kSelectionRecord:
             if (n < 3) return 0;
             return p[2] == page::LoopAntenna ? 3 : 4;
-        case kKnob:
+        case proto::kKnobStepRecord:
             return 2;
-        case kSetting:
+        case proto::kSettingRecord:
             if (n < 2) return 0;
-            return p[1] == kSettingSerial ? 4 : 3;
-        case kAck:
+            return p[1] == proto::kSettingSerial ? 4 : 3;
+        case proto::kAckByte:
             // 0x0D 0x00 r0 r1 r2 acknowledges a report block; 0x0D with another second byte is a
             // two-byte update command.
             if (n < 2) return 0;
             return p[1] == 0x00 ? 5 : 2;
-        case 0x08:
-        case 0x12:
-        case 0x0A:
+        case proto::kWiFiSetAndClose:
+        case proto::kHello:
+        case proto::kUpdateRequest:
             return 1;
         default:
             return -1;
@@ -52,32 +42,32 @@ Command CommandParser::decode(const uint8_t* p, size_t len) {
         return int32_t(uint32_t(q[0]) | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24);
     };
     switch (p[0]) {
-        case kRecord:
+        case proto::kParameterRecord:
             c.kind = len == 3 ? Command::Kind::ShortRecord : Command::Kind::Record;
             c.code = p[1];
             c.page = p[2];
             if (len == 7) c.value = le32(p + 3);
             break;
-        case kButton:
+        case proto::kButtonRecord:
             c.kind = Command::Kind::Button;
             c.button = uint16_t(p[1] | p[2] << 8);
             break;
-        case kSelection:
+        case proto::kSelectionRecord:
             c.kind = len == 3 ? Command::Kind::ShortSelection : Command::Kind::Selection;
             c.code = p[1];
             c.page = p[2];
             if (len == 4) c.extra = p[3];
             break;
-        case kKnob:
+        case proto::kKnobStepRecord:
             c.kind = Command::Kind::KnobStep;
             c.value = int8_t(p[1]);
             break;
-        case kSetting:
+        case proto::kSettingRecord:
             c.kind = Command::Kind::Setting;
             c.code = p[1];
             c.value = len == 4 ? int32_t(p[2] | p[3] << 8) : p[2];
             break;
-        case kAck:
+        case proto::kAckByte:
             if (len == 5) {
                 c.kind = Command::Kind::Ack;
                 c.value = int32_t(p[2] | p[3] << 8 | p[4] << 16);
@@ -86,12 +76,13 @@ Command CommandParser::decode(const uint8_t* p, size_t len) {
             }
             break;
         default:
-            c.kind = len == 1 && (p[0] == 0x08 || p[0] == 0x12 || p[0] == 0x0A) ? Command::Kind::Single
-                                                                                : Command::Kind::Unknown;
+            c.kind = len == 1 && (p[0] == proto::kWiFiSetAndClose || p[0] == proto::kHello ||
+                                  p[0] == proto::kUpdateRequest)
+                         ? Command::Kind::Single
+                         : Command::Kind::Unknown;
             c.code = p[0];
             break;
     }
-    (void)kSettingAntenna;
     return c;
 }
 

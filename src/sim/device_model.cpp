@@ -6,19 +6,6 @@
 namespace kv::sim {
 
 namespace {
-// Main-screen field Tags with their own knob behaviour.
-enum : int {
-    kTagFreq = 0,
-    kTagDemod = 1,
-    kTagBw = 2,
-    kTagTune = 19,
-    kTagTxFreq = 24,
-    kTagReso = 9,
-    kTagResoD = 30,
-    kTagRefresh = 12,
-    kTagBottom = 31,
-    kTagSteps = 32,
-};
 constexpr int32_t kMinFrequency = 100'000;        // 10 kHz
 constexpr int32_t kMaxFrequency = 2'000'000'000;  // 200 MHz
 constexpr int kAntennaPositions = 232;
@@ -110,7 +97,7 @@ void DeviceModel::queueWholeState() {
     // The identification report closes every page on the interface; say again what is open here.
     if (s_.openPage) push(pageOpenItem(uint8_t(s_.openPage)), false);
     if (s_.dabOpen) push(pageOpenItem(page::DAB), false);
-    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
+    push(selectionItem(uint8_t(s_.tuneMode ? tag::Tune : s_.selectedField), page::Main), false);
     if (s_.antennaSelected) push(selectionItem(1, page::LoopAntenna), false);
     // No broadcast texts until the tuning finds some.
     push(parameterItem(report::ProgrammeType, page::Main, {0}));
@@ -139,9 +126,9 @@ void DeviceModel::apply(const Command& c) {
             knob(c.value);
             break;
         case Command::Kind::Setting:
-            if (c.code == 0xB2) {
+            if (c.code == proto::kSettingAntenna) {
                 s_.externalAntenna = c.value != 0;
-            } else if (c.code == 0xB3) {
+            } else if (c.code == proto::kSettingSerial) {
                 s_.vnq6Serial = uint16_t(c.value);
                 pushPage(page::System, report::system::Vnq6Serial);
                 // "Options set successfully!"
@@ -149,7 +136,7 @@ void DeviceModel::apply(const Command& c) {
             }
             break;
         case Command::Kind::Single:
-            if (c.code == 0x08) {  // Wi-Fi "Set + Close": the bridge takes the new channel
+            if (c.code == proto::kWiFiSetAndClose) {  // Wi-Fi "Set + Close": the bridge takes the new channel
                 s_.wifiChannel = s_.wifiPending;
                 pushPageValues(page::WiFi);
                 closePage(page::WiFi);
@@ -256,11 +243,11 @@ void DeviceModel::selection(const Command& c) {
     s_.dabKnob = c.page == page::DAB;
     s_.dabListKnob = false;
     if (c.page == page::Main) {
-        if (c.code == kTagTune) {
+        if (c.code == tag::Tune) {
             s_.tuneMode = true;
-            s_.selectedField = kTagFreq;
+            s_.selectedField = tag::EFreq1;
         } else {
-            if (c.code != kTagTxFreq) s_.tuneMode = false;
+            if (c.code != tag::EFreq2) s_.tuneMode = false;
             s_.selectedField = c.code;
         }
         s_.knobRemainder = 0;
@@ -280,8 +267,8 @@ void DeviceModel::selection(const Command& c) {
 
 void DeviceModel::toggleTune() {
     s_.tuneMode = !s_.tuneMode;
-    if (s_.tuneMode) s_.selectedField = kTagFreq;
-    push(selectionItem(uint8_t(s_.tuneMode ? kTagTune : s_.selectedField), page::Main), false);
+    if (s_.tuneMode) s_.selectedField = tag::EFreq1;
+    push(selectionItem(uint8_t(s_.tuneMode ? tag::Tune : s_.selectedField), page::Main), false);
     pushMain({report::TxFrequencyColour});
 }
 
@@ -295,15 +282,15 @@ void DeviceModel::button(uint16_t code) {
         case button::B_Zero:
             // "Zero" puts the selected setting back to its centre: shift, notch and frequency offsets.
             switch (s_.selectedField) {
-                case 3:
+                case tag::EShift:
                     s_.shift = 0;
                     pushMain({report::Shift, report::Passband});
                     break;
-                case 5:
+                case tag::ENotchP:
                     s_.notchPosition = 0;
                     pushMain({report::NotchPosition, report::Passband});
                     break;
-                case kTagTxFreq:
+                case tag::EFreq2:
                     s_.txFrequency = s_.frequency;
                     pushMain({report::TxFrequency});
                     break;
@@ -454,7 +441,7 @@ void DeviceModel::knob(int count) {
         adjustPage(page::DAB, 0, units);
         return;
     }
-    adjustMain(s_.tuneMode ? kTagTune : s_.selectedField, units);
+    adjustMain(s_.tuneMode ? tag::Tune : s_.selectedField, units);
 }
 
 namespace {
@@ -465,56 +452,56 @@ struct MainField {
     int report;
 };
 constexpr MainField kMainFields[] = {
-    {3, &DeviceState::shift, -5000, 5000, 10, report::Shift},
-    {4, &DeviceState::notchWidth, 0, 990, 10, report::NotchWidth},
-    {5, &DeviceState::notchPosition, -19990, 19990, 10, report::NotchPosition},
-    {6, &DeviceState::agcLimit, 0, 280, 2, report::AgcLimit},
-    {7, &DeviceState::rfThreshold, 0, 280, 2, report::RfThreshold},
-    {8, &DeviceState::dnr, 0, 15, 1, report::DnrLevel},
-    {10, &DeviceState::topLevel, 50, 250, 1, report::TopLevel},
-    {11, &DeviceState::dbPerDivision, 1, 20, 1, report::DbPerDivision},
-    {13, &DeviceState::waterfallSpeed, 1, 64, 1, report::WaterfallSpeed},
-    {14, &DeviceState::insideOpacity, 0, 100, 5, report::InsideOpacity},
-    {15, &DeviceState::outsideOpacity, 0, 100, 5, report::OutsideOpacity},
-    {16, &DeviceState::gridOpacity, 0, 100, 5, report::GridOpacity},
-    {17, &DeviceState::nbLevel, 0, 99, 1, report::NoiseBlankerLevel},
-    {18, &DeviceState::nbDuration, 1, 255, 1, report::NoiseBlankerDuration},
-    {22, &DeviceState::agcHold, 0, 255, 1, report::AgcHold},
-    {23, &DeviceState::agcAttack, 1, 255, 1, report::AgcAttack},
+    {tag::EShift, &DeviceState::shift, -5000, 5000, 10, report::Shift},
+    {tag::ENotchW, &DeviceState::notchWidth, 0, 990, 10, report::NotchWidth},
+    {tag::ENotchP, &DeviceState::notchPosition, -19990, 19990, 10, report::NotchPosition},
+    {tag::EAGCL, &DeviceState::agcLimit, 0, 280, 2, report::AgcLimit},
+    {tag::EThresh, &DeviceState::rfThreshold, 0, 280, 2, report::RfThreshold},
+    {tag::EDNR, &DeviceState::dnr, 0, 15, 1, report::DnrLevel},
+    {tag::ELTop, &DeviceState::topLevel, 50, 250, 1, report::TopLevel},
+    {tag::ESpan, &DeviceState::dbPerDivision, 1, 20, 1, report::DbPerDivision},
+    {tag::ETime, &DeviceState::waterfallSpeed, 1, 64, 1, report::WaterfallSpeed},
+    {tag::ESigB, &DeviceState::insideOpacity, 0, 100, 5, report::InsideOpacity},
+    {tag::ESpecB, &DeviceState::outsideOpacity, 0, 100, 5, report::OutsideOpacity},
+    {tag::EGridB, &DeviceState::gridOpacity, 0, 100, 5, report::GridOpacity},
+    {tag::ENBP, &DeviceState::nbLevel, 0, 99, 1, report::NoiseBlankerLevel},
+    {tag::ENBD, &DeviceState::nbDuration, 1, 255, 1, report::NoiseBlankerDuration},
+    {tag::EHold, &DeviceState::agcHold, 0, 255, 1, report::AgcHold},
+    {tag::EAttack, &DeviceState::agcAttack, 1, 255, 1, report::AgcAttack},
 };
 }  // namespace
 
 void DeviceModel::adjustMain(int tag, int units) {
     switch (tag) {
-        case kTagFreq:
-        case kTagTune: {
+        case tag::EFreq1:
+        case tag::Tune: {
             int64_t step = std::max(1, s_.tuningStep);
             int64_t base = int64_t(s_.frequency) / step * step;
             if (base != s_.frequency && units < 0) base += step;  // off the grid: the first step snaps
             tuneTo(clampFrequency(base + units * step), false);
             return;
         }
-        case kTagTxFreq:
+        case tag::EFreq2:
             s_.txFrequency = clampFrequency(int64_t(s_.txFrequency) + int64_t(units) * s_.tuningStep);
             pushMain({report::TxFrequency});
             return;
-        case kTagDemod: {
+        case tag::EDemod: {
             auto it = std::find(kDemodulators.begin(), kDemodulators.end(), s_.demod);
             int i = it == kDemodulators.end() ? 0 : int(it - kDemodulators.begin());
             int n = int(kDemodulators.size());
             setDemod(kDemodulators[size_t(((i + units) % n + n) % n)]);
             return;
         }
-        case kTagBw:
+        case tag::EBW:
             s_.bandwidthCode = std::clamp(s_.bandwidthCode + units, 0, bandwidthCodeCount(s_.demod) - 1);
             pushMain({report::Bandwidth, report::Passband});
             return;
-        case kTagReso:
-        case kTagResoD:
+        case tag::EReso:
+        case tag::EResoD:
             s_.resolutionIndex = std::clamp(s_.resolutionIndex + units, 0, int(kResolutionCodes.size()) - 1);
             pushMain({report::Resolution, report::Frequency, report::Passband});
             return;
-        case kTagRefresh:
+        case tag::ERefresh:
             if ((s_.spectrumFilterMode & 3) == 2) {  // averaging: the factor doubles per step
                 int log2 = std::clamp(((s_.refreshCode >> 9) & 31) + units, 0, 7);
                 s_.refreshCode = (s_.refreshCode & 0x1FF) | log2 << 9;
@@ -524,11 +511,11 @@ void DeviceModel::adjustMain(int tag, int units) {
             }
             pushMain({report::RefreshCode});
             return;
-        case kTagBottom:
+        case tag::ELBot:
             s_.dbPerDivision = std::clamp(s_.dbPerDivision - units, 1, 20);
             pushMain({report::DbPerDivision});
             return;
-        case kTagSteps: {
+        case tag::EStepsRX: {
             auto it = std::find(kTuningSteps.begin(), kTuningSteps.end(), s_.tuningStep);
             int i = it == kTuningSteps.end() ? 2 : int(it - kTuningSteps.begin());
             i = std::clamp(i + units, 0, int(kTuningSteps.size()) - 1);
@@ -547,8 +534,8 @@ void DeviceModel::adjustMain(int tag, int units) {
         if (next == v) return;
         v = next;
         pushMain({f.report});
-        if (tag == 3 || tag == 4 || tag == 5) pushMain({report::Passband});
-        if (tag == 17) pushMain({report::NoiseBlankerLamp});
+        if (tag == tag::EShift || tag == tag::ENotchW || tag == tag::ENotchP) pushMain({report::Passband});
+        if (tag == tag::ENBP) pushMain({report::NoiseBlankerLamp});
         return;
     }
 }

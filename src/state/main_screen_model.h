@@ -8,19 +8,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "link/device_names.h"
+
 namespace kv {
 
 // Number of main-screen fields indexed by Tag (0 EFreq1 ... 37 S_Pitch).
 inline constexpr int kFieldTags = 38;
-
-// Tags of the main-screen fields.
-namespace tag {
-inline constexpr int EFreq1 = 0, EDemod = 1, EBW = 2, EShift = 3, ENotchW = 4, ENotchP = 5, EAGCL = 6,
-                     EThresh = 7, EDNR = 8, EReso = 9, ELTop = 10, ESpan = 11, ERefresh = 12, ETime = 13,
-                     ESigB = 14, ESpecB = 15, EGridB = 16, ENBP = 17, ENBD = 18, EHold = 22, EAttack = 23,
-                     EFreq2 = 24, EResoD = 30, ELBot = 31, EStepsRX = 32, Panel4 = 33, Panel5 = 34,
-                     Panel6 = 35, Panel7 = 36, S_Pitch = 37;
-}  // namespace tag
 
 // Colours as 0xAARRGGBB.
 namespace colour {

@@ -9,8 +9,6 @@
 namespace kv {
 namespace {
 
-constexpr int kTagTune = 19;       // the tune selection: the frequency field with the tune key pressed
-constexpr int kTagFileField = 38;  // the recording file field, an edit outside the refreshed fields
 constexpr double kKnobStepAngle = 3.141592654 / 40;
 constexpr const char* kStartFile = "C:\\ZELKO\\Start.bat";
 
@@ -47,7 +45,7 @@ bool isMainFormEdit(int t) {
         case tag::EResoD:
         case tag::ELBot:
         case tag::EStepsRX:
-        case kTagFileField:
+        case tag::E_File:
             return true;
         default:
             return false;
@@ -196,7 +194,7 @@ void PageReports::selection(uint32_t item, bool& redrawWanted) {
 void PageReports::selectOnMainScreen(int f, bool& redrawWanted) {
     if (PageDialog* dab = pages_.at(page::DAB))
         dab->setRowStyle(0, f >= 13 && f <= 16 ? style::Edit1Style1 : style::Edit1Style2);
-    if (f == kTagTune) {
+    if (f == tag::Tune) {
         model_.mark(state_.SelectedField, kMarkFine);
         state_.SelectedField = tag::EFreq1;
         model_.B_Tune.setStaysPressed(true);

@@ -5,10 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace kv {
+#include "link/device_names.h"
 
-// Tag of the main-screen frequency field; SelectedField starts there.
-inline constexpr int kTagEFreq1 = 0;
+namespace kv {
 
 struct TReceiverState {
     // Main-screen parameter reports.
@@ -60,7 +59,7 @@ struct TReceiverState {
     // Set by the spectrum frames, the selection reports and the grid computation.
     int32_t AgcLine = 0;
     bool KroSelected = false;
-    int SelectedField = kTagEFreq1;  // Tag of the selected main-screen field (index into ControlByTag)
+    int SelectedField = tag::EFreq1;  // Tag of the selected main-screen field (index into ControlByTag)
     float GridOrigin = 0.0f;
     int32_t ThresholdLine = 0;
 

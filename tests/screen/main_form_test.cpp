@@ -465,6 +465,78 @@ TEST(MainForm, ScaledViewLeavesNoPixelUnpainted) {
     }
 }
 
+// What a scaled paint is split into: rectangles that lie close together are joined, far ones stay apart.
+TEST(MainForm, ExposureGroupsKeepFarPartsApart) {
+    const QRect spectrumRows(64, 40, 820, 200), meter(1156, 178, 80, 36), near(890, 100, 10, 10);
+    struct Case {
+        const char* what;
+        QRegion region;
+        std::vector<QRect> groups;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", QRegion(), {}},
+        {"one rectangle", QRegion(spectrumRows), {spectrumRows}},
+        // The region cuts the spectrum's rows into bands beside the meter: they join again.
+        {"spectrum and meter", QRegion(spectrumRows) + meter, {spectrumRows, meter}},
+        {"a small part close by", QRegion(spectrumRows) + near, {spectrumRows | near}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QRect> groups = exposureGroups(c.region);
+        const auto order = [](const QRect& a, const QRect& b) { return a.x() < b.x(); };
+        std::sort(groups.begin(), groups.end(), order);
+        std::vector<QRect> expected = c.groups;
+        std::sort(expected.begin(), expected.end(), order);
+        EXPECT_EQ(groups, expected);
+    }
+    // Many scattered parts: one group, the bounding rectangle, still covering everything.
+    QRegion scattered;
+    for (int i = 0; i < 100; ++i) scattered += QRect(i * 17 % 1500, i * 31 % 900, 3, 3);
+    const std::vector<QRect> groups = exposureGroups(scattered);
+    QRegion covered;
+    for (const QRect& g : groups) covered += g;
+    EXPECT_TRUE((scattered - covered).isEmpty());
+}
+
+// Scaled, the modulation meter is drawn through a surface of its own; it stays a control of the layout:
+// the model reaches it, it is among the layout's controls and in the picture of the layout.
+TEST(MainForm, ScaledMeterStaysAControlOfTheLayout) {
+    TFMain form;
+    form.showAs(TFMain::Display::Windowed);
+    form.resize(960, 600);
+    QApplication::processEvents();
+    EXPECT_NE(form.LMod->parentWidget(), form.canvas());  // drawn apart
+
+    MainScreenModel model;
+    uint64_t seen = model.Revision;
+    model.LMod.setText("42%");
+    model.PBMod.setValue(42);
+    form.applyModel(model, seen);
+    EXPECT_EQ(form.LMod->text(), "42%");
+    EXPECT_EQ(form.PBMod->value(), 42);
+    const std::vector<QWidget*> controls = form.layoutControls();
+    for (QWidget* w : {static_cast<QWidget*>(form.LMod), static_cast<QWidget*>(form.PBMod),
+                       static_cast<QWidget*>(form.B_Setup)}) {
+        EXPECT_NE(std::find(controls.begin(), controls.end(), w), controls.end())
+            << w->objectName().toStdString();
+    }
+
+    // The picture of the layout shows the meter as the unscaled form does.
+    TFMain plain;
+    uint64_t plainSeen = 0;
+    plain.applyModel(model, plainSeen);
+    QApplication::processEvents();
+    const QImage picture = form.picture().convertToFormat(QImage::Format_RGB888);
+    const QImage expected = plain.picture().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(picture.size(), QSize(1920, 1200));
+    const QRect meter = plain.LMod->geometry() | plain.PBMod->geometry();
+    int differing = 0;
+    for (int y = meter.top(); y <= meter.bottom(); ++y)
+        for (int x = meter.left(); x <= meter.right(); ++x)
+            differing += picture.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(MainForm, ScaledWindowMapsTouchesOntoTheLayout) {
     TFMain form;
     form.showAs(TFMain::Display::Windowed);

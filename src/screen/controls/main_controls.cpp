@@ -110,8 +110,7 @@ MainControls::MainControls(TFMain& form, TReceiverState& state, MainScreenModel&
 
     // The wheel anywhere on the form turns the knob.
     form_.canvas()->installEventFilter(this);
-    for (QWidget* w : form_.canvas()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        w->installEventFilter(this);
+    for (QWidget* w : form_.layoutControls()) w->installEventFilter(this);
 }
 
 bool MainControls::queued(const std::vector<uint8_t>& record, LimitPolicy policy) {
