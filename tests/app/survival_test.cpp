@@ -33,6 +33,7 @@
 #include "dialogs/recorder_dialog.h"
 #include "screen/main_form.h"
 #include "state/receiver_state.h"
+#include "support/loopback_options.h"
 
 namespace kv {
 namespace {
@@ -223,16 +224,6 @@ TFMain* mainForm() {
     return nullptr;
 }
 
-Options rigOptions(const QString& drives) {
-    Options o;
-    o.windowed = true;
-    o.audio = "null";
-    o.backlight = "none";
-    o.noPowerOff = true;
-    o.drivesDir = drives.toStdString();
-    return o;
-}
-
 // Stops and destroys the program; returns the milliseconds that took.
 template <class Program>
 qint64 shutDown(std::unique_ptr<Program>& program) {
@@ -251,9 +242,7 @@ TEST(Survival, EveryThreadStopsWithinOneSecondWhileTheBridgeAndRotatorAreSilent)
     ASSERT_NE(bridge.port, 0);
     ASSERT_NE(rotator.port, 0);
     const int before = programThreads();
-    Options o = rigOptions(tmp.path());
-    o.bridge = {"127.0.0.1", bridge.port};
-    o.kro = {"127.0.0.1", rotator.port};
+    Options o = test::loopbackOptions(tmp.path(), bridge.port, rotator.port);
     o.kroGiven = true;
     auto program = std::make_unique<Program>(o);
     ASSERT_TRUE(program->start());
@@ -281,7 +270,7 @@ TEST(Survival, EveryThreadStopsWithinOneSecondWhileAnExportRuns) {
         ASSERT_TRUE(big.resize(qint64(3) << 30));
     }
     const int before = programThreads();
-    Options o = rigOptions(tmp.path());
+    Options o = test::loopbackOptions(tmp.path());
     o.simulate = true;
     auto program = std::make_unique<Program>(o);
     ASSERT_TRUE(program->start());
