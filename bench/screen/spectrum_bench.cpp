@@ -10,6 +10,7 @@
 
 #include "screen/spectrum/spectrum_model.h"
 #include "screen/spectrum/spectrum_widgets.h"
+#include "screen/spectrum/waterfall_device_copy.h"
 
 namespace kv {
 namespace {
@@ -135,6 +136,30 @@ void BM_LineAndWidgetRender(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_LineAndWidgetRender)->Unit(benchmark::kMicrosecond);
+
+// The windowed screen draws the form scaled by 0.8 (1536 x 960): a line with a new waterfall row, then
+// the waterfall panel through the scaling painter, plainly (the whole block filtered again: 0) or
+// through the copy at device resolution (1).
+void BM_LineAndScaledWaterfall(benchmark::State& st) {
+    Scene s;
+    WaterfallDeviceCopy copy;
+    const bool throughCopy = st.range(0) != 0;
+    QImage target(1000, 600, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    const WaterfallRing& ring = s.model.renderer().waterfall();
+    for (auto _ : st) {
+        s.model.RenderSpectrumLine(s.line());
+        QPainter p(&target);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+        p.translate(64.0, 292.8);  // Panel3 at 80,366 on the form
+        p.scale(0.8, 0.8);
+        if (!throughCopy || !copy.paint(p, ring)) drawWaterfallPanel(p, ring);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_LineAndScaledWaterfall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kv

@@ -165,16 +165,11 @@ WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : QWidget(
 }
 
 void WaterfallPanel::paintEvent(QPaintEvent*) {
-    // The ring image already holds the picture: one copy of its visible block, framed in yellow.
+    // The ring image already holds the picture: one copy of its visible block, framed in yellow; scaled,
+    // through the copy at device resolution.
     const WaterfallRing& ring = model_.renderer().waterfall();
     QPainter p(this);
-    drawImageInBands(p, QRect(1, 1, WaterfallRing::kWidth, WaterfallRing::kRows), ring.image(),
-                     ring.visibleRect());
-    const QColor frame = QColor::fromRgb(panel_colour::kFrame);
-    p.fillRect(0, 0, kPanelWidth, 1, frame);
-    p.fillRect(0, kPanelHeight - 1, kPanelWidth, 1, frame);
-    p.fillRect(0, 1, 1, kPanelHeight - 2, frame);
-    p.fillRect(kPanelWidth - 1, 1, 1, kPanelHeight - 2, frame);
+    if (!scaled_.paint(p, ring)) drawWaterfallPanel(p, ring);
 }
 
 WaterfallHoleStrip::WaterfallHoleStrip(SpectrumModel& model, QWidget* parent)

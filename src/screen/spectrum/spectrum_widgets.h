@@ -11,6 +11,7 @@
 #include <array>
 
 #include "screen/spectrum/spectrum_painter.h"
+#include "screen/spectrum/waterfall_device_copy.h"
 
 namespace kv {
 
@@ -85,6 +86,7 @@ class WaterfallPanel : public QWidget {
 
   private:
     SpectrumModel& model_;
+    WaterfallDeviceCopy scaled_;  // used when the panel is drawn scaled
 };
 
 // The strip left of the waterfall's frame: a red mark beside every waterfall row that spans lost lines or

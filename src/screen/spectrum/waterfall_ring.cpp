@@ -17,6 +17,7 @@ uint32_t* WaterfallRing::beginRow() {
     std::fill_n(p, kWidth, kBlack);
     holes_[size_t(head_)] = false;
     if (rowsSinceHole_ <= kRows) ++rowsSinceHole_;
+    ++rowsWritten_;
     return p;
 }
 

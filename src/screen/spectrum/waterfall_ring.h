@@ -37,12 +37,15 @@ class WaterfallRing {
     // The image and the rectangle inside it that shows the current picture.
     const QImage& image() const { return image_; }
     QRect visibleRect() const { return QRect(0, head_, kWidth, kRows); }
+    // Rows begun since the ring was made: the picture has scrolled this many times.
+    uint64_t rowsWritten() const { return rowsWritten_; }
 
   private:
     QImage image_;
     int head_ = 0;
     std::array<bool, kRows> holes_{};  // by ring row, like the image's first half
     int rowsSinceHole_ = kRows + 1;
+    uint64_t rowsWritten_ = 0;
 };
 
 }  // namespace kv
