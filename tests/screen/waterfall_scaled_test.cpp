@@ -82,7 +82,12 @@ struct WaterfallScaledTest : ::testing::Test {
     // bottom and every pixel outside the block's rows are the scaled draw itself. Returns the largest
     // difference in the block's rows and the largest one against the scaled draw not moved.
     std::pair<int, int> compare(const View& v) {
-        const QImage shown = drawn(v, 0.0, [&](QPainter& p) { panel.render(&p); });
+        // Painted twice, as the view paints each frame over the last: nothing may build up where the
+        // frame only partly covers a device pixel.
+        const QImage shown = drawn(v, 0.0, [&](QPainter& p) {
+            panel.render(&p);
+            panel.render(&p);
+        });
         const double lag = WaterfallDeviceCopy::lag(v.toDevice(), ring().rowsWritten());
         EXPECT_GE(lag, 0.0);
         EXPECT_LT(lag, 1.0);

@@ -153,20 +153,21 @@ bool WaterfallDeviceCopy::paint(QPainter& p, const WaterfallRing& ring) {
         blendRow(ring, m, newest);
 
     // One plain copy of the block in device pixels (the world transform that makes the device's the
-    // identity); then the rows shared with the frame, drawn as the scaled draw would.
+    // identity); then the rows shared with the frame, drawn as the scaled draw draws them on black:
+    // drawn over what the last frame left there, the frame's partly covered pixels would build up.
     const int first = int(((-highest) % height_ + height_) % height_);
+    const QRect above(bounds_.left(), bounds_.top(), bounds_.width(), top_ - bounds_.top());
+    const int bottom = top_ + height_;
+    const QRect below(bounds_.left(), bottom, bounds_.width(), bounds_.bottom() + 1 - bottom);
     p.save();
     p.setWorldTransform(toDevice.inverted() * p.worldTransform());
     drawImageInBands(p, QRectF(bounds_.left(), top_, bounds_.width(), height_), rows_,
                      QRectF(0, first, bounds_.width(), height_));
+    for (const QRect& strip : {above, below})
+        if (!strip.isEmpty()) p.fillRect(strip, Qt::black);
     p.restore();
-    const int bottom = top_ + height_;
-    if (top_ > bounds_.top())
-        drawWaterfallPanel(p, ring,
-                           QRect(bounds_.left(), bounds_.top(), bounds_.width(), top_ - bounds_.top()));
-    if (bounds_.bottom() >= bottom)
-        drawWaterfallPanel(p, ring,
-                           QRect(bounds_.left(), bottom, bounds_.width(), bounds_.bottom() + 1 - bottom));
+    for (const QRect& strip : {above, below})
+        if (!strip.isEmpty()) drawWaterfallPanel(p, ring, strip);
     return true;
 }
 
