@@ -4,6 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "platform/log.h"
+#include "platform/power.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName("kvestra");
+    // The program's priority raise (its threads) counts only within its session while the kernel groups
+    // sessions (autogroup); the session's group is raised to the same level. Only the program itself
+    // does this: the change outlives the process for the whole session.
+    if (kv::raiseSchedulingGroup(kv::kProcessNice))
+        kv::logLine("the session's scheduling group raised to nice " + std::to_string(kv::kProcessNice));
     kv::Program program(parsed.options);
     if (!program.start()) return 1;
     QApplication::setQuitOnLastWindowClosed(true);

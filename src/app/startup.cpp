@@ -123,8 +123,9 @@ bool Startup::start() {
         });
     displayThread_->start();
     // On Linux a new thread inherits its creator's nice value, so the UI thread takes its own extra step
-    // only now that the worker threads exist with the process's level.
-    raiseThreadPriority(kUiThreadBoost);
+    // only now that the worker threads exist with the process's level; the toolkit's pooled paint threads
+    // are started anew from it.
+    raiseUiThreadPriority(kUiThreadBoost);
     linkRunning_ = true;
     return true;
 }

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace kv {
 
@@ -38,7 +41,7 @@ void raiseProcessPriority() {
     // value belongs to each thread, and the toolkit has started threads of its own by now (among them the
     // display connection's reader, which a paint waits on when it syncs with the display server): every
     // thread there is is raised, none is lowered.
-    constexpr int kLevel = -10;
+    constexpr int kLevel = kProcessNice;
     DIR* tasks = ::opendir("/proc/self/task");
     if (!tasks) {
         (void)setpriority(PRIO_PROCESS, 0, kLevel);
@@ -63,6 +66,31 @@ void raiseThreadPriority(int niceDelta) {
     const int current = getpriority(PRIO_PROCESS, tid);
     if (current == -1 && errno != 0) return;
     (void)setpriority(PRIO_PROCESS, tid, current - niceDelta);
+}
+
+void raiseUiThreadPriority(int niceDelta, int waitMs) {
+    raiseThreadPriority(niceDelta);
+    // waitForDone() ends every thread of an idle pool; it starts new ones as work comes.
+    if (QThreadPool* pool = QThreadPool::globalInstance()) (void)pool->waitForDone(waitMs);
+}
+
+bool raiseSchedulingGroup(int level, const std::string& groupFile, const std::string& switchFile) {
+    int enabled = 0;
+    std::ifstream switchIn(switchFile);
+    if (!(switchIn >> enabled) || enabled != 1) return false;
+    std::string line;
+    std::ifstream groupIn(groupFile);
+    if (!std::getline(groupIn, line)) return false;
+    groupIn.close();
+    std::istringstream fields(line);
+    std::string name, word;
+    int current = 0;
+    if (!(fields >> name >> word >> current) || word != "nice") return false;
+    if (level >= current) return false;
+    std::ofstream out(groupFile);
+    out << level << '\n';
+    out.flush();
+    return bool(out);
 }
 
 }  // namespace kv

@@ -176,5 +176,36 @@ TEST(Priority, RaisingTheProcessRaisesTheThreadsThatAlreadyRun) {
     EXPECT_EQ(after, -10);
 }
 
+// The session's scheduling group, against stand-in files: only ever raised, only while autogroup is on.
+TEST(Priority, SchedulingGroupIsRaisedOnlyWhenLowerAndAutogroupIsOn) {
+    struct Case {
+        const char* what;
+        const char* switchText;  // nullptr: no such file
+        const char* groupText;   // nullptr: no such file
+        bool set;
+        const char* groupAfter;
+    };
+    const Case cases[] = {
+        {"group at 0 is raised", "1\n", "/autogroup-19 nice 0\n", true, "-10"},
+        {"group at 19 is raised", "1\n", "/autogroup-3 nice 19\n", true, "-10"},
+        {"group already at the level", "1\n", "/autogroup-3 nice -10\n", false, "/autogroup-3 nice -10"},
+        {"group higher is never lowered", "1\n", "/autogroup-3 nice -15\n", false, "/autogroup-3 nice -15"},
+        {"autogroup off", "0\n", "/autogroup-3 nice 0\n", false, "/autogroup-3 nice 0"},
+        {"no autogroup switch", nullptr, "/autogroup-3 nice 0\n", false, "/autogroup-3 nice 0"},
+        {"no group file", "1\n", nullptr, false, ""},
+        {"unreadable group text", "1\n", "nonsense\n", false, "nonsense"},
+        {"other word than nice", "1\n", "/autogroup-3 weight 0\n", false, "/autogroup-3 weight 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path group = tmp.path() / "autogroup", onOff = tmp.path() / "sched_autogroup_enabled";
+        if (c.switchText) writeFile(onOff, c.switchText);
+        if (c.groupText) writeFile(group, c.groupText);
+        EXPECT_EQ(raiseSchedulingGroup(-10, group.string(), onOff.string()), c.set);
+        EXPECT_EQ(readFile(group), c.groupAfter);
+    }
+}
+
 }  // namespace
 }  // namespace kv
