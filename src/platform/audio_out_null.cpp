@@ -55,7 +55,9 @@ void NullAudioOut::write(int buffer, const uint8_t* data, size_t bytes) {
 
 void NullAudioOut::arm() {
     if (!timer_ || paused_ || queue_.empty()) return;
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due_ - Clock::now());
+    // Rounded up: a timer rounded down would fire before the buffer's end and then again at once, over and
+    // over, until the end has passed (a busy event loop for the fraction of a millisecond, every buffer).
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(due_ - Clock::now());
     timer_->start(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
 }
 

@@ -202,6 +202,17 @@ std::vector<QRect> exposureGroups(const QRegion& region) {
     return groups;
 }
 
+PaintPacer::Clock::duration PaintPacer::wait(Clock::time_point now) const {
+    if (frame_ <= Clock::duration::zero() || last_ == Clock::time_point{}) return Clock::duration::zero();
+    const Clock::duration since = now - last_;
+    return since >= frame_ || since < Clock::duration::zero() ? Clock::duration::zero() : frame_ - since;
+}
+
+PaintPacer::Clock::duration PaintPacer::frameOf(double hz) {
+    if (!(hz >= 1.0)) hz = 60.0;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+}
+
 TFMain::TFMain(QWidget* parent) : QWidget(parent) {
     setObjectName("FMain");
     setWindowTitle("kVestra");
@@ -227,6 +238,11 @@ TFMain::TFMain(QWidget* parent) : QWidget(parent) {
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(kTouchLockPauseMs);
+
+    heldPass_ = new QTimer(this);
+    heldPass_->setSingleShot(true);
+    heldPass_->setTimerType(Qt::PreciseTimer);
+    connect(heldPass_, &QTimer::timeout, this, &TFMain::paintHeldPass);
 }
 
 TFMain::~TFMain() = default;
@@ -376,6 +392,18 @@ bool TFMain::paintCounts(QWidget* control, const QRegion& region) {
 }
 
 bool TFMain::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) {
+        // The toolkit asks for no further pass while this one is pending: held back, it is delivered by
+        // heldPass_ with everything asked for until then.
+        const auto now = PaintPacer::Clock::now();
+        const auto wait = pacer_.wait(now);
+        if (wait > PaintPacer::Clock::duration::zero()) {
+            if (!heldPass_->isActive())
+                heldPass_->start(int(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+            return true;
+        }
+        pacer_.painted(now);
+    }
     const bool handled = QWidget::event(event);
     // The toolkit paints and flushes everything that waits for it within this event: what the refresher
     // asked for has been painted.
@@ -384,6 +412,11 @@ bool TFMain::event(QEvent* event) {
         refresherArea_ = QRegion();
     }
     return handled;
+}
+
+void TFMain::paintHeldPass() {
+    QEvent pass(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &pass);
 }
 
 void TFMain::fillControlByTag() {
@@ -573,6 +606,7 @@ void TFMain::showAs(Display display) {
         setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
         showFullScreen();
     }
+    pacer_.setFrame(PaintPacer::frameOf(screen ? screen->refreshRate() : 0.0));
     rescale();
 }
 

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,28 @@ inline constexpr int kControlByTagSize = 38;
 // stay apart. Together they cover the region.
 std::vector<QRect> exposureGroups(const QRegion& region);
 
+// Keeps the paint passes of a window to at most one per frame of its screen. Lines arrive 80 times a
+// second, a screen shows about 60 pictures: a pass asked for sooner than one frame after the last began
+// waits for the rest of that frame, and everything changed meanwhile is painted in that one pass.
+class PaintPacer {
+  public:
+    using Clock = std::chrono::steady_clock;
+    // `frame` zero: no pacing.
+    explicit PaintPacer(Clock::duration frame = Clock::duration::zero()) : frame_(frame) {}
+    void setFrame(Clock::duration frame) { frame_ = frame; }
+    Clock::duration frame() const { return frame_; }
+    // How long a pass asked for at `now` has to wait (zero: paint now).
+    Clock::duration wait(Clock::time_point now) const;
+    // A pass began at `now`.
+    void painted(Clock::time_point now) { last_ = now; }
+    // The frame of a screen that shows `hz` pictures a second (60 when the screen does not say).
+    static Clock::duration frameOf(double hz);
+
+  private:
+    Clock::duration frame_;
+    Clock::time_point last_{};
+};
+
 class TFMain : public QWidget {
     Q_OBJECT
   public:
@@ -57,6 +80,9 @@ class TFMain : public QWidget {
     QImage picture() const;
     // The scale currently applied to the layout (1 at 1920 x 1200).
     double layoutScale() const { return scale_; }
+    // The least time between two paint passes: zero until showAs, which takes one frame of the screen.
+    void setPaintFrame(PaintPacer::Clock::duration frame) { pacer_.setFrame(frame); }
+    PaintPacer::Clock::duration paintFrame() const { return pacer_.frame(); }
 
     // The main screen's refreshable controls indexed by Tag (0 EFreq1 ... 37 S_Pitch); empty entries
     // are nullptr. Filled by fillControlByTag().
@@ -175,6 +201,7 @@ class TFMain : public QWidget {
     // The form's control named `name`, or nullptr (a dialog's control); looked up once, then remembered.
     QWidget* boundControl(const char* name);
     void rescale();
+    void paintHeldPass();
 
     QWidget* canvas_ = nullptr;
     QGraphicsView* view_ = nullptr;
@@ -187,6 +214,8 @@ class TFMain : public QWidget {
     // coordinates).
     std::vector<QWidget*> refresherAsked_;
     QRegion refresherArea_;
+    PaintPacer pacer_;
+    QTimer* heldPass_ = nullptr;  // delivers a paint pass the pacer held back
 };
 
 }  // namespace kv

@@ -40,6 +40,17 @@ bool spinUntil(F until, int timeoutMs = 5000) {
     return until();
 }
 
+// Counts the timer events the event loop delivers while it is installed.
+struct TimerEventCount : QObject {
+    int events = 0;
+    TimerEventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TimerEventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Timer) ++events;
+        return false;
+    }
+};
+
 void spinFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -68,9 +79,13 @@ TEST(NullAudioOut, ReturnsBuffersInOrderAtThePaceOfTheAudio) {
     for (int b : order) buffers.emplace_back(2048, uint8_t(b));
     QElapsedTimer t;
     t.start();
+    TimerEventCount wakes;
     for (size_t i = 0; i < order.size(); ++i) out.write(order[i], buffers[i].data(), 2048);
     ASSERT_TRUE(spinUntil([&] { return log.done.size() == order.size(); }));
     EXPECT_GE(t.elapsed(), 80);  // 8 x 12.5 ms = 100 ms of audio; loose for a loaded machine
+    // One wake-up a buffer (a late one returns several): a buffer's end falls between two milliseconds,
+    // and a timer that fires before it must not fire again and again until it has passed.
+    EXPECT_LE(wakes.events, int(order.size()) + 2);
     EXPECT_EQ(log.done, order);
     EXPECT_EQ(heard, std::vector<uint8_t>(order.begin(), order.end()));
     EXPECT_EQ(out.pending(), 0u);

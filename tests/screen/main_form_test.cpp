@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <map>
 
 #include "platform/battery.h"
@@ -496,6 +499,77 @@ TEST(MainForm, ExposureGroupsKeepFarPartsApart) {
     QRegion covered;
     for (const QRect& g : groups) covered += g;
     EXPECT_TRUE((scattered - covered).isEmpty());
+}
+
+TEST(PaintPacer, HoldsAPassToTheRestOfTheFrame) {
+    using namespace std::chrono_literals;
+    using Clock = PaintPacer::Clock;
+    const Clock::time_point t0 = Clock::now();
+    struct Case {
+        const char* what;
+        Clock::duration frame;
+        bool paintedBefore;
+        Clock::duration at;  // after the last pass began
+        Clock::duration wait;
+    };
+    const std::vector<Case> cases = {
+        {"no pacing", 0ms, true, 1ms, 0ms},
+        {"first pass", 20ms, false, 0ms, 0ms},
+        {"within the frame", 20ms, true, 5ms, 15ms},
+        {"at once", 20ms, true, 0ms, 20ms},
+        {"frame over", 20ms, true, 20ms, 0ms},
+        {"long after", 20ms, true, 1s, 0ms},
+        {"clock before the last pass", 20ms, true, -3ms, 0ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintPacer pacer(c.frame);
+        if (c.paintedBefore) pacer.painted(t0);
+        EXPECT_EQ(pacer.wait(t0 + c.at), c.wait);
+    }
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    EXPECT_NEAR(ms(PaintPacer::frameOf(60)), 16.667, 0.001);
+    EXPECT_NEAR(ms(PaintPacer::frameOf(75)), 13.333, 0.001);
+    for (double unknown : {0.0, -1.0, std::nan("")})
+        EXPECT_EQ(PaintPacer::frameOf(unknown), PaintPacer::frameOf(60));
+}
+
+// Shown, the form paints at most once a frame of the screen; what changes faster is painted in the next
+// pass, and the last change always reaches the screen.
+TEST(MainForm, PaintsAtMostOnceAFrameAndShowsTheLastChange) {
+    using namespace std::chrono_literals;
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled);
+        TFMain form;
+        form.showAs(scaled ? TFMain::Display::Windowed : TFMain::Display::FullScreen);
+        EXPECT_GT(form.paintFrame(), 0ms);  // taken from the screen
+        form.setPaintFrame(40ms);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        struct PaintLog : QObject {
+            QLabel* label = nullptr;
+            std::vector<QString> texts;  // what the label showed at each of its paints
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (o == label && e->type() == QEvent::Paint) texts.push_back(label->text());
+                return false;
+            }
+        } log;
+        log.label = form.LUTC;
+        form.LUTC->installEventFilter(&log);
+        QElapsedTimer t;
+        t.start();
+        constexpr int kChanges = 30;
+        for (int i = 1; i <= kChanges; ++i) {
+            form.LUTC->setText(QString::number(i));
+            QElapsedTimer step;
+            step.start();
+            while (step.elapsed() < 4) QApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        const qint64 changing = t.elapsed();
+        while (t.elapsed() < changing + 200) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(log.texts.empty());
+        EXPECT_EQ(log.texts.back(), QString::number(kChanges));
+        EXPECT_LE(int(log.texts.size()), int(changing / 40) + 2) << changing << " ms";
+    }
 }
 
 // Scaled, the modulation meter is drawn through a surface of its own; it stays a control of the layout:
