@@ -28,16 +28,17 @@ struct View {
 
 constexpr QPainter::RenderHints kViewHints =
     QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
-const QSize kCanvas(1400, 480);
+const QSize kCanvas(1400, 600);  // holds every panel of the views below
 
-QImage drawn(const View& v, double up, const std::function<void(QPainter&)>& draw) {
+QImage drawn(const View& v, double up, const std::function<void(QPainter&)>& draw,
+             const QRect& widget = QRect(0, 0, kPanelWidth, kPanelHeight)) {
     QImage img(kCanvas, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
     p.setRenderHints(v.hints);
     p.translate(v.offset.x(), v.offset.y() - up);
     p.scale(v.scale, v.scale);
-    p.setClipRect(QRect(0, 0, kPanelWidth, kPanelHeight));  // as a widget's paint is clipped
+    p.setClipRect(widget);  // as a widget's paint is clipped
     draw(p);
     return img;
 }
@@ -149,6 +150,55 @@ TEST_F(WaterfallScaledTest, FollowsTheViewWhenItIsResized) {
         worst = std::max(worst, compare(*v).first);
     }
     EXPECT_LE(worst, 4);
+}
+
+// The centre of what a column of device pixels shows in rows [first, end), weighted by `weight` of
+// each pixel.
+double centre(const QImage& img, int x, int first, int end, const std::function<int(QRgb)>& weight) {
+    double sum = 0.0, moment = 0.0;
+    for (int y = first; y < end; ++y) {
+        const int w = weight(img.pixel(x, y));
+        sum += w;
+        moment += w * (y + 0.5);
+    }
+    return sum > 0.0 ? moment / sum : -1.0;
+}
+
+// Scaled, the mark beside a row that spans a hole stays level with the row as the waterfall shows it,
+// also when the row is shown moved up by the lag.
+TEST_F(WaterfallScaledTest, HoleMarksStayLevelWithTheirRowsWhenScaled) {
+    WaterfallHoleStrip strip{model};
+    const auto flat = [&](uint16_t h) { model.RenderSpectrumLine(packLine(test::flatLine(h)).data()); };
+    for (const View& v : {View{0.8, {64.0, 292.8}, kViewHints}, View{0.53, {3.3, 17.9}, kViewHints}}) {
+        SCOPED_TRACE(v.scale);
+        for (int i = 0; i <= WaterfallRing::kRows; ++i) flat(0);  // nothing left of the last case
+        model.noteGap();
+        flat(300);  // the one bright row, marked
+        double lagSeen = 0.0;
+        flat(0);
+        flat(0);  // the row away from the frame's top
+        for (int after = 3; after <= 14; ++after) {
+            flat(0);
+            const QImage rows = drawn(v, 0.0, [&](QPainter& p) { panel.render(&p); });
+            // The strip's place on the form: 6 left of the waterfall, level with its row 1.
+            const QRect place(-WaterfallHoleStrip::kWidth, 1, WaterfallHoleStrip::kWidth, 320);
+            const QImage marks = drawn(
+                v, 0.0, [&](QPainter& p) { strip.render(&p, place.topLeft()); }, place);
+            const int rowX = int(v.offset.x() + 513 * v.scale), markX = int(v.offset.x() - 3 * v.scale);
+            // Between the frame's top and bottom rows: the bright row only.
+            const int below = int(std::ceil(v.offset.y() + v.scale));
+            const int above = int(std::floor(v.offset.y() + 321 * v.scale));
+            const double row =
+                centre(rows, rowX, below, above, [](QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); });
+            const double mark = centre(marks, markX, 0, kCanvas.height(), [](QRgb c) { return qRed(c); });
+            ASSERT_GT(row, 0.0);
+            ASSERT_GT(mark, 0.0);
+            // The filter spreads the row over two or three device rows, about its centre.
+            EXPECT_NEAR(mark, row, 0.25) << after << " rows later";
+            lagSeen = std::max(lagSeen, WaterfallDeviceCopy::lag(v.toDevice(), ring().rowsWritten()));
+        }
+        EXPECT_GT(lagSeen, 0.5);  // the rows were shown moved up far enough to tell
+    }
 }
 
 }  // namespace

@@ -188,6 +188,15 @@ void WaterfallHoleStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     if (!ring.holeMarksShown()) return;
+    if (WaterfallDeviceCopy::scales(p)) {
+        // Scaled, the waterfall shows its rows moved up by a fraction of a device row
+        // (WaterfallDeviceCopy::lag); the marks move with them. Row 0 here is the panel's row 1.
+        const QTransform toDevice = p.deviceTransform();
+        const double up =
+            WaterfallDeviceCopy::lag(QTransform::fromTranslate(0, -1) * toDevice, ring.rowsWritten());
+        p.setWorldTransform(toDevice * QTransform::fromTranslate(0, -up) * toDevice.inverted() *
+                            p.worldTransform());
+    }
     const QColor mark = QColor::fromRgb(kMark);
     for (int r = 0; r < WaterfallRing::kRows; ++r) {
         if (!ring.hole(r)) continue;

@@ -121,10 +121,17 @@ void WaterfallDeviceCopy::blendRow(const WaterfallRing& ring, int64_t m, int64_t
     std::memcpy(rows_.scanLine(i + height_), out, size_t(n) * 4);
 }
 
-bool WaterfallDeviceCopy::paint(QPainter& p, const WaterfallRing& ring) {
+bool WaterfallDeviceCopy::scales(const QPainter& p) {
     const QTransform toDevice = p.deviceTransform();
-    if (toDevice.type() != QTransform::TxScale || !p.testRenderHint(QPainter::SmoothPixmapTransform))
-        return false;
+    const double sx = toDevice.m11(), sy = toDevice.m22();
+    return toDevice.type() == QTransform::TxScale && p.testRenderHint(QPainter::SmoothPixmapTransform) &&
+           sx > 0.0 && sy > 0.0 && sx <= kLargestScale && sy <= kLargestScale &&
+           sy * WaterfallRing::kRows >= 3.0;
+}
+
+bool WaterfallDeviceCopy::paint(QPainter& p, const WaterfallRing& ring) {
+    if (!scales(p)) return false;
+    const QTransform toDevice = p.deviceTransform();
     if ((!valid_ || toDevice != device_ || p.renderHints() != hints_) && !rebuild(toDevice, p.renderHints()))
         return false;
 

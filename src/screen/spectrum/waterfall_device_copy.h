@@ -29,9 +29,11 @@ void drawWaterfallPanel(QPainter& p, const WaterfallRing& ring, const QRect& dev
 
 class WaterfallDeviceCopy {
   public:
-    // Draws what drawWaterfallPanel(p, ring) draws when the painter scales the panel smoothly (a plain
-    // scale with an offset, at most 4 times, the block at least one device row high); otherwise draws
-    // nothing and returns false.
+    // Whether paint() draws through the copy for this painter: it scales the panel smoothly (a plain
+    // scale with an offset), at most 4 times, and the block is at least three device rows high.
+    static bool scales(const QPainter& p);
+    // Draws what drawWaterfallPanel(p, ring) draws when scales(p); otherwise draws nothing and returns
+    // false.
     bool paint(QPainter& p, const WaterfallRing& ring);
 
     // How many device rows (0 <= lag < 1) the block shown sits above where the scaled draw puts it, for
