@@ -403,6 +403,7 @@ bool TFMain::event(QEvent* event) {
             return true;
         }
         pacer_.painted(now);
+        heldPass_->stop();  // this pass paints what it held
     }
     const bool handled = QWidget::event(event);
     // The toolkit paints and flushes everything that waits for it within this event: what the refresher
