@@ -43,6 +43,22 @@ void BM_WholeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeFrame);
 
+// The receiver as it starts: 7.150 MHz lower sideband, a speech station in the passband.
+void BM_WholeFrameAtStart(benchmark::State& state) {
+    DeviceModel start{1};
+    Rig r(start.state().frequency / 10, start.state().demod);
+    for (auto _ : state) {
+        r.model.tick(r.t, r.measured, nullptr);
+        r.audio.render(r.model.state(), nullptr, r.t, r.pcm, &r.measured);
+        uint32_t status = r.spectrum.render(r.model.state(), r.t, r.heights);
+        r.builder.build(r.model.reports(), r.pcm, r.heights, status, r.body.data());
+        r.builder.acknowledge(r.builder.lastNumber());
+        r.t += 0.0125;
+        benchmark::DoNotOptimize(r.body.data());
+    }
+}
+BENCHMARK(BM_WholeFrameAtStart);
+
 void BM_AudioFmBroadcast(benchmark::State& state) {
     Rig r(100'100'000, kFmW);
     r.model.state().bandwidthCode = 6;
