@@ -31,7 +31,8 @@ double AudioSynth::passbandLevel(const DeviceState& s, double t, double* noiseDb
     double noise = noiseFloorDbm(pb.highHz - pb.lowHz) + (s.attGain - 6) * 0.0;
     if (noiseDbm) *noiseDbm = noise;
     double best = noise;
-    for (const Station* st : bands_.near(int64_t(f + pb.lowHz), int64_t(f + pb.highHz))) {
+    bands_.near(int64_t(f + pb.lowHz), int64_t(f + pb.highHz), near_);
+    for (const Station* st : near_) {
         double presence = BandPlan::presence(*st, t);
         if (presence <= 0) continue;
         double d = double(st->frequencyHz) - f;
@@ -84,7 +85,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
         highAudio = std::min(bw / 2, 15000.0);
     }
     if (!dab) {
-        for (const Station* st : bands_.near(int64_t(f + pb.lowHz), int64_t(f + pb.highHz))) {
+        bands_.near(int64_t(f + pb.lowHz), int64_t(f + pb.highHz), near_);
+        for (const Station* st : near_) {
             if (count == 16) break;
             double presence = BandPlan::presence(*st, t0);
             if (presence <= 0) continue;
@@ -148,7 +150,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
     double volume = s.headphoneVolume / 255.0;
     bool stereo = (s.optionFlags & 0x20) && (mode == kFmW || dab);
     double alpha = std::clamp(highAudio / kSampleRate * kTwoPi, 0.02, 1.0);
-    std::uniform_real_distribution<double> uni(-1.0, 1.0);
+    // -1..1 from one draw of the generator (it gives 1 .. 2^31 - 2).
+    auto uniform = [this] { return double(rng_() - 1) * (2.0 / 2147483645.0) - 1.0; };
     bool shortwave = f < 30e6 && !fmMode(mode);
 
     Station dabStation;
@@ -156,30 +159,32 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
         dabStation.programme = dab->seed % 4 == 3 ? Programme::Speech : Programme::Music;
         dabStation.seed = dab->seed;
     }
+    // The programmes first, a frame at a time; then the carriers' beats, noise and clicks per sample.
+    double progL[kSamplesPerFrame] = {}, progR[kSamplesPerFrame] = {};
+    constexpr double dt = 1.0 / kSampleRate;
+    if (dab) addProgramme(dabStation, t0, dt, kSamplesPerFrame, 0, wide, 0.8, progL, progR);
+    for (int k = 0; k < count; ++k) {
+        const Heard& h = heard[k];
+        double a = h.amp * agc * (h.st->emission == Emission::Cw ? carrierGain : 1.0);
+        addProgramme(*h.st, t0, dt, kSamplesPerFrame, h.shift, window, a, progL, progR);
+        if (h.carrierHz <= 0) continue;
+        const double beat = a * 0.4 * carrierGain * window.gain(h.carrierHz);
+        if (beat == 0) continue;
+        const bool keyed = h.st->emission == Emission::Cw;
+        for (int i = 0; i < kSamplesPerFrame; ++i) {
+            double t = t0 + i / kSampleRate;
+            if (keyed && !morseKeyDown(h.st->seed, t)) continue;
+            double v = beat * sinTurns(h.carrierHz * t);
+            progL[i] += v;
+            progR[i] += v;
+        }
+    }
     double envelopeSum = 0;
     for (int i = 0; i < kSamplesPerFrame; ++i) {
-        double t = t0 + i / kSampleRate;
-        double left = 0, right = 0;
-        if (dab) {
-            StereoSample p = programmeSample(dabStation, t, 0, wide);
-            left = p.left * 0.8;
-            right = p.right * 0.8;
-        }
-        for (int k = 0; k < count; ++k) {
-            const Heard& h = heard[k];
-            StereoSample p = programmeSample(*h.st, t, h.shift, window);
-            double a = h.amp * agc * (h.st->emission == Emission::Cw ? carrierGain : 1.0);
-            if (h.carrierHz > 0 && (h.st->emission != Emission::Cw || morseKeyDown(h.st->seed, t))) {
-                double beat = 0.4 * carrierGain * window.gain(h.carrierHz) * sinTurns(h.carrierHz * t);
-                p.left += beat;
-                p.right += beat;
-            }
-            left += a * p.left;
-            right += a * p.right;
-        }
+        double left = progL[i], right = progR[i];
         // Band-limited noise and, on the short waves, clicks that the noise blanker takes out.
-        lowpass_ += alpha * (uni(rng_) - lowpass_);
-        lowpassR_ += alpha * (uni(rng_) - lowpassR_);
+        lowpass_ += alpha * (uniform() - lowpass_);
+        lowpassR_ += alpha * (uniform() - lowpassR_);
         double n = noiseAmp * 2.0;
         if (shortwave && s.nbLevel == 0) {
             if (rng_() % 20000 == 0) crackle_ = 0.8;
@@ -192,7 +197,8 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
         if (!stereo) left = right = 0.5 * (left + right);
         envelopeSum += std::abs(left);
         auto clip = [&](double v) {
-            return int16_t(std::lround(std::clamp(v * volume, -1.0, 1.0) * 32000.0));
+            double r = std::clamp(v * volume, -1.0, 1.0) * 32000.0;
+            return int16_t(r < 0 ? r - 0.5 : r + 0.5);  // to the nearest, halves away from zero
         };
         out[2 * i] = clip(left);
         out[2 * i + 1] = clip(right);

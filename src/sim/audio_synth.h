@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "sim/band_plan.h"
 #include "sim/device_model.h"
@@ -32,6 +33,7 @@ class AudioSynth {
     std::minstd_rand rng_;
     double lowpass_ = 0, lowpassR_ = 0;
     double crackle_ = 0;
+    mutable std::vector<const Station*> near_;  // kept from frame to frame: no allocation per frame
 };
 
 // Noise floor in dBm for a bandwidth in Hz.

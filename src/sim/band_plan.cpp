@@ -84,12 +84,17 @@ double BandPlan::presence(const Station& s, double t) {
 
 std::vector<const Station*> BandPlan::near(int64_t lowHz, int64_t highHz) const {
     std::vector<const Station*> out;
+    near(lowHz, highHz, out);
+    return out;
+}
+
+void BandPlan::near(int64_t lowHz, int64_t highHz, std::vector<const Station*>& out) const {
+    out.clear();
     for (const auto& s : stations_) {
         double w = halfWidthHz(s.emission) * 2.0;
         if (double(s.frequencyHz) + w >= double(lowHz) && double(s.frequencyHz) - w <= double(highHz))
             out.push_back(&s);
     }
-    return out;
 }
 
 }  // namespace kv::sim

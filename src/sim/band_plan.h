@@ -32,6 +32,8 @@ class BandPlan {
     static double presence(const Station& s, double tSeconds);
     // Stations whose signal reaches into [lowHz, highHz].
     std::vector<const Station*> near(int64_t lowHz, int64_t highHz) const;
+    // The same into `out` (cleared first), which keeps its storage from call to call.
+    void near(int64_t lowHz, int64_t highHz, std::vector<const Station*>& out) const;
     // Single sideband below 10 MHz is sent on the lower side, above on the upper side.
     static bool lowerSideband(const Station& s) {
         return s.emission == Emission::Ssb && s.frequencyHz < 10'000'000;

@@ -29,6 +29,12 @@ struct AudioWindow {
 // receiver's window, in -1..1. Components below zero lie beyond the receiver's carrier and are left out.
 StereoSample programmeSample(const Station& s, double t, double shiftHz, const AudioWindow& window);
 
+// Adds n samples of the programme at t0, t0 + dt, ... times `scale` to left[i] and right[i]: the values
+// programmeSample gives at those times (to rounding), with the tones, notes and syllables worked out
+// once each rather than for every sample.
+void addProgramme(const Station& s, double t0, double dt, int n, double shiftHz, const AudioWindow& window,
+                  double scale, double* left, double* right);
+
 // 0..1: how loud the programme is at time t (the modulation meter).
 double programmeEnvelope(const Station& s, double t);
 

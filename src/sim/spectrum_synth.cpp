@@ -16,62 +16,98 @@ SpectrumSynth::SpectrumSynth(const BandPlan& bands, uint32_t seed) : bands_(band
 
 double SpectrumSynth::scatter() { return gauss_[rng_() & 4095]; }
 
-int SpectrumSynth::heightOf(const DeviceState& s, double dbm) {
-    double top = s.topLevel - 170.0;
-    double range = 8.0 * std::max(1, s.dbPerDivision);
-    double h = (dbm - (top - range)) / range * kSpectrumHeight;
-    return int(std::clamp(h, 0.0, double(kSpectrumHeight)));
-}
+namespace {
+struct HeightScale {
+    double bottom, perDb;
+    explicit HeightScale(const DeviceState& s) {
+        double top = s.topLevel - 170.0;
+        double range = 8.0 * std::max(1, s.dbPerDivision);
+        bottom = top - range;
+        perDb = kSpectrumHeight / range;
+    }
+    int operator()(double dbm) const {
+        double h = (dbm - bottom) * perDb;
+        return int(std::clamp(h, 0.0, double(kSpectrumHeight)));
+    }
+};
+}  // namespace
+
+int SpectrumSynth::heightOf(const DeviceState& s, double dbm) { return HeightScale(s)(dbm); }
 
 double SpectrumSynth::signalDbm(const DeviceState& s, double t, double lowHz, double highHz) const {
-    return signalDbm(s, t, lowHz, highHz, bands_.near(int64_t(lowHz), int64_t(highHz)));
+    double res = std::max(highHz - lowHz, 1.0);
+    std::vector<Lit> lit;
+    light(s, t, res, bands_.near(int64_t(lowHz), int64_t(highHz)), lit);
+    return columnDbm(lit, lowHz, res);
 }
 
-double SpectrumSynth::signalDbm(const DeviceState& s, double t, double lowHz, double highHz,
-                                const std::vector<const Station*>& candidates) const {
-    double res = std::max(highHz - lowHz, 1.0);
-    double best = -200.0;
+void SpectrumSynth::light(const DeviceState& s, double t, double res,
+                          const std::vector<const Station*>& candidates, std::vector<Lit>& lit) {
+    lit.clear();
     for (const Station* st : candidates) {
-        double w = BandPlan::halfWidthHz(st->emission) * 2.0 + 3.0 * res;
-        if (double(st->frequencyHz) + w < lowHz || double(st->frequencyHz) - w > highHz) continue;
         double presence = BandPlan::presence(*st, t);
         if (presence <= 0) continue;
-        double level = st->levelDbm + 20.0 * std::log10(presence) + (s.attGain - 6);
-        double fc = double(st->frequencyHz);
-        double half = BandPlan::halfWidthHz(st->emission);
-        double env = programmeEnvelope(*st, t);
-        double mid = 0.5 * (lowHz + highHz);
-        double v = -200.0;
+        Lit l{};
+        l.st = st;
+        l.fc = double(st->frequencyHz);
+        l.half = BandPlan::halfWidthHz(st->emission);
+        l.reach = l.half * 2.0 + 3.0 * res;
+        l.level = st->levelDbm + 20.0 * std::log10(presence) + (s.attGain - 6);
         switch (st->emission) {
             case Emission::Am:
-            case Emission::Cw: {
-                bool keyed = st->emission == Emission::Cw && !morseKeyDown(st->seed, t);
-                // The carrier, with a little spill into the next columns.
-                double dist = std::abs(fc - mid) / res;
-                if (!keyed) v = level - (dist < 0.5 ? 0.0 : 12.0 + 25.0 * std::log10(dist + 0.5) * 2.0);
-                if (st->emission == Emission::Am && std::abs(fc - mid) <= half &&
-                    std::abs(fc - mid) > res / 2) {
-                    double side = level - 22.0 - 4.0 * std::abs(fc - mid) / 1000.0 + 12.0 * env - 8.0;
-                    side += 10.0 * std::log10(std::clamp(res / 1000.0, 0.01, 1.0));
-                    v = std::max(v, side);
-                }
+                l.carrier = true;
+                l.sideDb = l.level - 22.0 + 12.0 * programmeEnvelope(*st, t) - 8.0 +
+                           10.0 * std::log10(std::clamp(res / 1000.0, 0.01, 1.0));
                 break;
-            }
+            case Emission::Cw:
+                l.carrier = morseKeyDown(st->seed, t);
+                break;
             case Emission::Ssb:
-                if (BandPlan::lowerSideband(*st) ? (mid <= fc - 200 && mid >= fc - 2 * half)
-                                                 : (mid >= fc + 200 && mid <= fc + 2 * half))
-                    v = level - 6.0 + 20.0 * std::log10(std::max(env, 0.02));
+                l.lower = BandPlan::lowerSideband(*st);
+                l.bodyDb = l.level - 6.0 + 20.0 * std::log10(std::max(programmeEnvelope(*st, t), 0.02));
                 break;
             case Emission::Digital:
-                if (mid >= fc + 400 && mid <= fc + 2400)
-                    v = level + 10.0 * std::log10(std::clamp(res / 50.0, 0.05, 1.0));
+                l.bodyDb = l.level + 10.0 * std::log10(std::clamp(res / 50.0, 0.05, 1.0));
                 break;
             case Emission::FmWide:
             case Emission::FmNarrow:
-                if (std::abs(mid - fc) <= half) {
-                    double share = std::clamp(res / (2 * half), 1e-4, 1.0);
-                    v = level + 10.0 * std::log10(share) + 3.0 * (1.0 - std::abs(mid - fc) / half);
-                }
+                l.bodyDb = l.level + 10.0 * std::log10(std::clamp(res / (2 * l.half), 1e-4, 1.0));
+                break;
+        }
+        lit.push_back(l);
+    }
+}
+
+double SpectrumSynth::columnDbm(const std::vector<Lit>& lit, double lowHz, double res) {
+    const double highHz = lowHz + res;
+    const double mid = lowHz + 0.5 * res;
+    double best = -200.0;
+    for (const Lit& l : lit) {
+        if (l.fc + l.reach < lowHz || l.fc - l.reach > highHz) continue;
+        const double fc = l.fc;
+        double v = -200.0;
+        switch (l.st->emission) {
+            case Emission::Am:
+            case Emission::Cw: {
+                // The carrier, with a little spill into the next columns.
+                double off = std::abs(fc - mid);
+                double dist = off / res;
+                if (l.carrier) v = l.level - (dist < 0.5 ? 0.0 : 12.0 + 25.0 * std::log10(dist + 0.5) * 2.0);
+                if (l.st->emission == Emission::Am && off <= l.half && off > res / 2)
+                    v = std::max(v, l.sideDb - 4.0 * off / 1000.0);
+                break;
+            }
+            case Emission::Ssb:
+                if (l.lower ? (mid <= fc - 200 && mid >= fc - 2 * l.half)
+                            : (mid >= fc + 200 && mid <= fc + 2 * l.half))
+                    v = l.bodyDb;
+                break;
+            case Emission::Digital:
+                if (mid >= fc + 400 && mid <= fc + 2400) v = l.bodyDb;
+                break;
+            case Emission::FmWide:
+            case Emission::FmNarrow:
+                if (std::abs(mid - fc) <= l.half) v = l.bodyDb + 3.0 * (1.0 - std::abs(mid - fc) / l.half);
                 break;
         }
         best = std::max(best, v);
@@ -82,21 +118,23 @@ double SpectrumSynth::signalDbm(const DeviceState& s, double t, double lowHz, do
 uint32_t SpectrumSynth::render(const DeviceState& s, double t, uint16_t* heights) {
     const double res = resolutionHz(s);
     const double start = spanStartHz(s);
+    const HeightScale heightOf(s);
     // The noise floor of one column breathes slowly; each column scatters around it.
     double floorDb = -141.0 + 10.0 * std::log10(res) + 1.5 * std::sin(t * 0.31) + 0.8 * std::sin(t * 1.7);
     constexpr double kScatterDb = 2.2;
-    const auto candidates = bands_.near(int64_t(start - 4 * res), int64_t(start + 1028 * res));
+    bands_.near(int64_t(start - 4 * res), int64_t(start + 1028 * res), candidates_);
+    light(s, t, res, candidates_, lit_);
     for (int c = 0; c < int(proto::kSpectrumColumns); ++c) {
         double lo = start + c * res;
         double db = floorDb + kScatterDb * scatter();
-        double sig = signalDbm(s, t, lo, lo + res, candidates);
+        double sig = columnDbm(lit_, lo, res);
         if (sig > db) db = sig + 0.4 * kScatterDb * scatter();
-        heights[c] = uint16_t(heightOf(s, db));
+        heights[c] = uint16_t(heightOf(db));
     }
     uint32_t status = 0;
     if (s.agcLimit > 0) {
         double agcDbm = -(1400.0 - 5.0 * s.agcLimit) / 10.0;
-        status |= uint32_t(std::clamp(heightOf(s, agcDbm), 0, 511));
+        status |= uint32_t(std::clamp(heightOf(agcDbm), 0, 511));
     }
     if (s.externalAntenna) status |= 1u << 31;
     return status;

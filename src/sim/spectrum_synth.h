@@ -25,14 +25,28 @@ class SpectrumSynth {
     // Level in dBm the spectrum shows in the column at `hz` before noise (for tests).
     double signalDbm(const DeviceState& s, double t, double lowHz, double highHz) const;
 
+    // A station on air in the span, with what does not change from column to column worked out.
+    struct Lit {
+        const Station* st;
+        double fc, half, level, reach;  // reach: width plus 3 columns each side
+        double sideDb;                  // Am: the sidebands' level less the distance term
+        double bodyDb;                  // Ssb, Digital, FmWide, FmNarrow: the level in a column
+        bool carrier;                   // Am, and Cw while keyed
+        bool lower;                     // Ssb on the lower side
+    };
+
   private:
-    double signalDbm(const DeviceState& s, double t, double lowHz, double highHz,
-                     const std::vector<const Station*>& candidates) const;
+    // The stations of `candidates` on air at time t, for columns `res` Hz wide.
+    static void light(const DeviceState& s, double t, double res,
+                      const std::vector<const Station*>& candidates, std::vector<Lit>& lit);
+    static double columnDbm(const std::vector<Lit>& lit, double lowHz, double res);
     double scatter();  // roughly normal, mean 0, deviation 1
 
     const BandPlan& bands_;
     std::minstd_rand rng_;
-    std::vector<float> gauss_;  // a table of normal samples, drawn from at random
+    std::vector<float> gauss_;                // a table of normal samples, drawn from at random
+    std::vector<const Station*> candidates_;  // kept from frame to frame: no allocation per line
+    std::vector<Lit> lit_;
 };
 
 }  // namespace kv::sim

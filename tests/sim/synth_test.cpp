@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "sim/audio_synth.h"
 #include "sim/device_model.h"
+#include "sim/programme.h"
 #include "sim/spectrum_synth.h"
 
 namespace kv::sim {
@@ -113,6 +115,41 @@ TEST(Synth, SpectrumShowsTheCarrierInTheTunedColumnAndTheFloorElsewhere) {
     r.spectrum.render(r.model.state(), 1.0, h.data());
     peak = int(std::max_element(h.begin(), h.end()) - h.begin());
     EXPECT_NEAR(peak, 512 - 125, 1);
+}
+
+// The audio is built a note, a keying element or a syllable at a time: every programme must sound as
+// it does sample by sample, across the changes (t = 60 s ends a note, a tone, a data symbol and the
+// minute mark), moved up or down by the tuning, through a passband with a notch.
+TEST(Synth, ProgrammesBuiltFrameByFrameMatchThemSampleBySample) {
+    BandPlan bands(1);
+    struct Case {
+        double shiftHz;
+        AudioWindow window;
+    };
+    const Case cases[] = {
+        {0, {20, 15000}},
+        {350, {300, 2700, 900, 1100}},
+        {-600, {0, 3000}},
+    };
+    constexpr int kSamples = 8192;  // 0.2 s
+    constexpr double dt = 1.0 / 40960.0;
+    std::set<Programme> heard;
+    for (const Station& st : bands.stations()) {
+        for (const Case& c : cases) {
+            std::vector<double> left(kSamples, 0.0), right(kSamples, 0.0);
+            addProgramme(st, 59.9, dt, kSamples, c.shiftHz, c.window, 0.5, left.data(), right.data());
+            double worst = 0, loudest = 0;
+            for (int i = 0; i < kSamples; ++i) {
+                StereoSample p = programmeSample(st, 59.9 + i * dt, c.shiftHz, c.window);
+                worst = std::max({worst, std::abs(left[size_t(i)] - 0.5 * p.left),
+                                  std::abs(right[size_t(i)] - 0.5 * p.right)});
+                loudest = std::max(loudest, std::abs(p.left));
+            }
+            EXPECT_LT(worst, 1e-3) << st.frequencyHz << " Hz, shifted " << c.shiftHz;
+            if (loudest > 0.05) heard.insert(st.programme);
+        }
+    }
+    EXPECT_EQ(heard.size(), 6u) << "every kind of programme is compared while it sounds";
 }
 
 }  // namespace
