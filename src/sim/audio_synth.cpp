@@ -23,7 +23,7 @@ double dbToAmp(double db) { return std::pow(10.0, db / 20.0); }
 
 double noiseFloorDbm(double bandwidthHz) { return -141.0 + 10.0 * std::log10(std::max(bandwidthHz, 1.0)); }
 
-AudioSynth::AudioSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), rng_(seed ? seed : 1) {}
+AudioSynth::AudioSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), noise_(seed) {}
 
 double AudioSynth::passbandLevel(const DeviceState& s, double t, double* noiseDbm) const {
     Passband pb = passbandOf(s);
@@ -150,8 +150,6 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
     double volume = s.headphoneVolume / 255.0;
     bool stereo = (s.optionFlags & 0x20) && (mode == kFmW || dab);
     double alpha = std::clamp(highAudio / kSampleRate * kTwoPi, 0.02, 1.0);
-    // -1..1 from one draw of the generator (it gives 1 .. 2^31 - 2).
-    auto uniform = [this] { return double(rng_() - 1) * (2.0 / 2147483645.0) - 1.0; };
     bool shortwave = f < 30e6 && !fmMode(mode);
 
     Station dabStation;
@@ -183,11 +181,11 @@ void AudioSynth::render(const DeviceState& s, const DabProgramme* dab, double t0
     for (int i = 0; i < kSamplesPerFrame; ++i) {
         double left = progL[i], right = progR[i];
         // Band-limited noise and, on the short waves, clicks that the noise blanker takes out.
-        lowpass_ += alpha * (uniform() - lowpass_);
-        lowpassR_ += alpha * (uniform() - lowpassR_);
+        lowpass_ += alpha * (noise_.uniform() - lowpass_);
+        lowpassR_ += alpha * (noise_.uniform() - lowpassR_);
         double n = noiseAmp * 2.0;
         if (shortwave && s.nbLevel == 0) {
-            if (rng_() % 20000 == 0) crackle_ = 0.8;
+            if (noise_.next() % 20000 == 0) crackle_ = 0.8;
             crackle_ *= 0.97;
         } else {
             crackle_ = 0;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "sim/band_plan.h"
 #include "sim/device_model.h"
 #include "sim/device_state.h"
+#include "sim/noise_source.h"
 
 namespace kv::sim {
 
@@ -30,7 +30,7 @@ class AudioSynth {
 
   private:
     const BandPlan& bands_;
-    std::minstd_rand rng_;
+    NoiseSource noise_;
     double lowpass_ = 0, lowpassR_ = 0;
     double crackle_ = 0;
     mutable std::vector<const Station*> near_;  // kept from frame to frame: no allocation per frame

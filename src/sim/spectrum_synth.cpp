@@ -8,13 +8,16 @@
 
 namespace kv::sim {
 
-SpectrumSynth::SpectrumSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), rng_(seed * 7u + 3u) {
-    std::normal_distribution<double> normal(0.0, 1.0);
-    gauss_.resize(4096);
-    for (auto& g : gauss_) g = float(normal(rng_));
-}
+SpectrumSynth::SpectrumSynth(const BandPlan& bands, uint32_t seed) : bands_(bands), noise_(seed * 7u + 3u) {}
 
-double SpectrumSynth::scatter() { return gauss_[rng_() & 4095]; }
+// The sum of four uniform values (16 bits each of one draw) is close to normal: mean 2, variance 1/3.
+// Worked out rather than looked up: a table of normal values drawn from at random missed the cache on
+// almost every column once the other programs had run between two lines.
+double SpectrumSynth::scatter() {
+    const uint64_t r = noise_.next();
+    const int sum = int(r & 0xFFFF) + int(r >> 16 & 0xFFFF) + int(r >> 32 & 0xFFFF) + int(r >> 48);
+    return (double(sum) * (1.0 / 65536.0) - 2.0) * 1.7320508075688772;
+}
 
 namespace {
 struct HeightScale {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "sim/band_plan.h"
 #include "sim/device_state.h"
+#include "sim/noise_source.h"
 
 namespace kv::sim {
 
@@ -43,8 +43,7 @@ class SpectrumSynth {
     double scatter();  // roughly normal, mean 0, deviation 1
 
     const BandPlan& bands_;
-    std::minstd_rand rng_;
-    std::vector<float> gauss_;                // a table of normal samples, drawn from at random
+    NoiseSource noise_;
     std::vector<const Station*> candidates_;  // kept from frame to frame: no allocation per line
     std::vector<Lit> lit_;
 };
