@@ -28,9 +28,8 @@ struct Rig {
     }
 };
 
-// Tuned to an AM broadcast station with neighbours in the span: the busiest short-wave case.
-void BM_WholeFrame(benchmark::State& state) {
-    Rig r(6'070'000, kDsb);
+// One whole frame per iteration: the device's tick, the audio, the spectrum line and the frame built.
+void runWholeFrames(benchmark::State& state, Rig& r) {
     for (auto _ : state) {
         r.model.tick(r.t, r.measured, nullptr);
         r.audio.render(r.model.state(), nullptr, r.t, r.pcm, &r.measured);
@@ -41,21 +40,19 @@ void BM_WholeFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(r.body.data());
     }
 }
+
+// Tuned to an AM broadcast station with neighbours in the span: the busiest short-wave case.
+void BM_WholeFrame(benchmark::State& state) {
+    Rig r(6'070'000, kDsb);
+    runWholeFrames(state, r);
+}
 BENCHMARK(BM_WholeFrame);
 
 // The receiver as it starts: 7.150 MHz lower sideband, a speech station in the passband.
 void BM_WholeFrameAtStart(benchmark::State& state) {
     DeviceModel start{1};
     Rig r(start.state().frequency / 10, start.state().demod);
-    for (auto _ : state) {
-        r.model.tick(r.t, r.measured, nullptr);
-        r.audio.render(r.model.state(), nullptr, r.t, r.pcm, &r.measured);
-        uint32_t status = r.spectrum.render(r.model.state(), r.t, r.heights);
-        r.builder.build(r.model.reports(), r.pcm, r.heights, status, r.body.data());
-        r.builder.acknowledge(r.builder.lastNumber());
-        r.t += 0.0125;
-        benchmark::DoNotOptimize(r.body.data());
-    }
+    runWholeFrames(state, r);
 }
 BENCHMARK(BM_WholeFrameAtStart);
 

@@ -196,25 +196,22 @@ int addSegment(const Station& s, double t0, double dt, int i, int n, double shif
                  std::sin(step),  g * tone.left,   g * tone.right};
         (tone.fades ? fading[size_t(nFading++)] : steady[size_t(nSteady++)]) = p;
     }
-    double env = seg.env;
-    for (int j = i; j < end; ++j) {
-        double l = 0, r = 0, fl = 0, fr = 0;
-        for (int k = 0; k < nSteady; ++k) {
-            Phasor& p = steady[size_t(k)];
+    // Adds each phasor's sample to l and r, then turns it on by one sample.
+    auto turn = [](std::array<Phasor, 8>& phasors, int count, double& l, double& r) {
+        for (int k = 0; k < count; ++k) {
+            Phasor& p = phasors[size_t(k)];
             l += p.left * p.s;
             r += p.right * p.s;
             double c = p.c * p.dc - p.s * p.ds;
             p.s = p.s * p.dc + p.c * p.ds;
             p.c = c;
         }
-        for (int k = 0; k < nFading; ++k) {
-            Phasor& p = fading[size_t(k)];
-            fl += p.left * p.s;
-            fr += p.right * p.s;
-            double c = p.c * p.dc - p.s * p.ds;
-            p.s = p.s * p.dc + p.c * p.ds;
-            p.c = c;
-        }
+    };
+    double env = seg.env;
+    for (int j = i; j < end; ++j) {
+        double l = 0, r = 0, fl = 0, fr = 0;
+        turn(steady, nSteady, l, r);
+        turn(fading, nFading, fl, fr);
         left[j] += l + env * fl;
         right[j] += r + env * fr;
         env *= seg.decay;
