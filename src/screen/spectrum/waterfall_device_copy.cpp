@@ -47,15 +47,18 @@ int64_t WaterfallDeviceCopy::shift(int64_t newest) const {
     return int64_t(std::floor(dy_ + sy_ * (double(newest) + 2.0)));
 }
 
-int WaterfallDeviceCopy::upperRow(int64_t m, int64_t newest) const {
+double WaterfallDeviceCopy::place(int64_t m) const {
     // Device row m stands at (m + 0.5) / sy rows above the top of the row before the first; the filter
     // takes the rows whose centres are either side of it.
-    const double g = 0.5 - (double(m) + 0.5) / sy_;
-    return int(std::clamp<int64_t>(newest + int64_t(std::floor(g)), -2, WaterfallRing::kRows + 1));
+    return 0.5 - (double(m) + 0.5) / sy_;
+}
+
+int WaterfallDeviceCopy::upperRow(int64_t m, int64_t newest) const {
+    return int(std::clamp<int64_t>(newest + int64_t(std::floor(place(m))), -2, WaterfallRing::kRows + 1));
 }
 
 int WaterfallDeviceCopy::lowerWeight(int64_t m) const {
-    const double g = 0.5 - (double(m) + 0.5) / sy_;
+    const double g = place(m);
     return std::clamp(int((g - std::floor(g)) * 256.0), 0, 255);
 }
 
@@ -65,7 +68,6 @@ bool WaterfallDeviceCopy::rebuild(const QTransform& toDevice, QPainter::RenderHi
     sy_ = toDevice.m22();
     dx_ = toDevice.dx();
     dy_ = toDevice.dy();
-    if (!(sx_ > 0.0 && sy_ > 0.0 && sx_ <= kLargestScale && sy_ <= kLargestScale)) return false;
     bounds_ = toDevice.mapRect(QRectF(0, 0, kPanelWidth, kPanelHeight)).toAlignedRect();
     top_ = int(std::ceil(dy_ + sy_ * kBlockTop));
     height_ = int(std::floor(dy_ + sy_ * kBlockEnd)) - top_;

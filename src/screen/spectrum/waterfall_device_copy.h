@@ -41,6 +41,7 @@ class WaterfallDeviceCopy {
     static double lag(const QTransform& toDevice, uint64_t rowsWritten);
 
   private:
+    // For a transform scales() took; false when the block covers no whole device row.
     bool rebuild(const QTransform& toDevice, QPainter::RenderHints hints);
     // Scales visible rows 0 .. count - 1 across into their lines of across_.
     void scaleAcross(const WaterfallRing& ring, int count);
@@ -51,6 +52,7 @@ class WaterfallDeviceCopy {
     // and the weight of the lower one in 256ths.
     int upperRow(int64_t m, int64_t newest) const;
     int lowerWeight(int64_t m) const;
+    double place(int64_t m) const;        // where device row m's centre falls, in rows
     int64_t shift(int64_t newest) const;  // device rows the picture has slid
 
     QTransform device_;
