@@ -161,6 +161,27 @@ void BM_LineAndScaledWaterfall(benchmark::State& st) {
 }
 BENCHMARK(BM_LineAndScaledWaterfall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The windowed screen's spectrum panel: a line, then the panel drawn through the scaling painter (0.8, as
+// on a 1536 x 960 window), its changed blocks filtered into the copy at device resolution.
+void BM_LineAndScaledSpectrum(benchmark::State& st) {
+    Scene s;
+    SpectrumPanel spectrum(s.model);
+    QImage target(1000, 600, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    for (auto _ : st) {
+        s.model.RenderSpectrumLine(s.line());
+        QPainter p(&target);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+        p.translate(64.0, 30.4);  // Panel2 at 80,38 on the form
+        p.scale(0.8, 0.8);
+        spectrum.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_LineAndScaledSpectrum)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace kv
 

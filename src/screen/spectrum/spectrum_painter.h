@@ -61,6 +61,13 @@ class SpectrumPanelPainter {
     // The same for the pixel columns x .. x + width - 1 alone: {first row, end row}, equal when the last
     // paint changed nothing there.
     std::pair<int, int> lastChangedRows(int x, int width) const;
+    // Column by column, when the last paint changed something: every row (lastWhole()), or rows
+    // lastLo()[x] .. lastHi()[x] of each column x (none where hi < lo) and each of lastLevelRows() that
+    // is not negative, across the width.
+    bool lastWhole() const { return lastWhole_; }
+    const std::vector<int16_t>& lastLo() const { return lastLo_; }
+    const std::vector<int16_t>& lastHi() const { return lastHi_; }
+    const std::array<int, 4>& lastLevelRows() const { return lastLevelRows_; }
 
   private:
     struct Layout {

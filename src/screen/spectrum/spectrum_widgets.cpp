@@ -66,70 +66,33 @@ void SpectrumPanel::refresh() {
 }
 
 void SpectrumPanel::noteChanged() {
-    if (!scaled_.valid) return;
-    for (int b = 0; b < kCopyBlocks; ++b) {
-        const auto [first, end] = painter_.lastChangedRows(b * kCopyBlock, kCopyBlock);
-        if (first >= end) continue;
-        if (staleFirst_[size_t(b)] >= staleEnd_[size_t(b)]) {
-            staleFirst_[size_t(b)] = first;
-            staleEnd_[size_t(b)] = end;
-        } else {
-            staleFirst_[size_t(b)] = std::min(staleFirst_[size_t(b)], first);
-            staleEnd_[size_t(b)] = std::max(staleEnd_[size_t(b)], end);
-        }
+    if (!scaled_.valid() || painter_.lastFirstRow() >= painter_.lastEndRow()) return;
+    if (painter_.lastWhole()) {
+        scaled_.markAll();
+        return;
     }
+    const auto& lo = painter_.lastLo();
+    const auto& hi = painter_.lastHi();
+    for (size_t x = 0; x < lo.size() && x < hi.size(); ++x)
+        if (hi[x] >= lo[x]) scaled_.markColumn(int(x), lo[x], hi[x] + 1);
+    for (int row : painter_.lastLevelRows())
+        if (row >= 0) scaled_.markRow(row);
 }
 
 bool SpectrumPanel::paintScaled(QPainter& p, const QRect& asked) {
     const QTransform device = p.deviceTransform();
-    if (device.type() != QTransform::TxScale) return false;
-    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF whole(rect());
-    // Scales the panel rows and columns `part` (with the neighbours the smooth filter reads) into the copy.
-    const auto rescale = [this, &whole](const QRect& part) {
-        const QTransform toCopy =
-            scaled_.transform * QTransform::fromTranslate(-scaled_.origin.x(), -scaled_.origin.y());
-        const QRect pixels =
-            toCopy.mapRect(QRectF(part.adjusted(-1, -1, 1, 1))).toAlignedRect().adjusted(-1, -1, 1, 1) &
-            scaled_.image.rect();
-        if (pixels.isEmpty()) return;
-        QPainter c(&scaled_.image);
-        c.setRenderHint(QPainter::SmoothPixmapTransform, scaled_.smooth);
-        c.setClipRect(pixels);
-        c.setTransform(toCopy);
-        // The whole image each time: a part of it would be filtered as if its edges were the image's.
-        drawImageInBands(c, whole, image_, QRectF(image_.rect()), pixels);
-    };
-    if (!scaled_.valid || scaled_.transform != device || scaled_.smooth != smooth) {
-        // The device pixels an image draw fills: its edges rounded to the nearest pixel boundary.
-        const QRectF edges = device.mapRect(whole);
-        const QRect covers(QPoint(qRound(edges.left()), qRound(edges.top())),
-                           QPoint(qRound(edges.right()) - 1, qRound(edges.bottom()) - 1));
-        if (scaled_.image.size() != covers.size())
-            scaled_.image = QImage(covers.size(), QImage::Format_RGB32);
-        scaled_.image.fill(Qt::black);
-        scaled_.transform = device;
-        scaled_.origin = covers.topLeft();
-        scaled_.smooth = smooth;
-        scaled_.valid = true;
-        staleFirst_.fill(0);
-        staleEnd_.fill(0);
-        rescale(rect());
-    } else {
-        for (int b = 0; b < kCopyBlocks; ++b) {
-            const int first = staleFirst_[size_t(b)], end = staleEnd_[size_t(b)];
-            if (first >= end) continue;
-            rescale(QRect(b * kCopyBlock, first, kCopyBlock, end - first) & rect());
-            staleFirst_[size_t(b)] = staleEnd_[size_t(b)] = 0;
-        }
-    }
+    if (!SpectrumDeviceCopy::takes(device, p.testRenderHint(QPainter::SmoothPixmapTransform), image_.size()))
+        return false;
+    scaled_.setTransform(device, image_.size());
+    scaled_.update(image_);
     // A plain copy in device pixels: the world transform that makes the device transform the identity.
+    const QImage& copy = scaled_.image();
+    const QPoint origin = scaled_.origin();
     const QRect pixels =
-        device.mapRect(QRectF(asked)).toAlignedRect().adjusted(-1, -1, 1, 1).translated(-scaled_.origin) &
-        scaled_.image.rect();
+        device.mapRect(QRectF(asked)).toAlignedRect().adjusted(-1, -1, 1, 1).translated(-origin) & copy.rect();
     p.save();
     p.setWorldTransform(device.inverted() * p.worldTransform());
-    drawImageInBands(p, QRectF(pixels.translated(scaled_.origin)), scaled_.image, QRectF(pixels));
+    drawImageInBands(p, QRectF(pixels.translated(origin)), copy, QRectF(pixels));
     p.restore();
     return true;
 }

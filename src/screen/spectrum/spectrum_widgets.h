@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 
+#include "screen/spectrum/spectrum_device_copy.h"
 #include "screen/spectrum/spectrum_painter.h"
 #include "screen/spectrum/waterfall_device_copy.h"
 
@@ -45,8 +46,9 @@ class SpectrumPanel : public QWidget {
     // Notes what the painter's last paint changed, for the scaled copy.
     void noteChanged();
     // Scaled (the windowed screen draws the form through a scaling view): brings the copy of the panel at
-    // device resolution up to date for this painter, scaling again only the parts that changed, and
-    // copies the asked part from it. False when the painter's transform is not a plain scale.
+    // device resolution up to date for this painter, working out again only the device pixels whose
+    // panel pixels changed, and copies the asked part from it. False when the copy cannot stand in for
+    // this painter's draw (SpectrumDeviceCopy::takes).
     bool paintScaled(QPainter& p, const QRect& asked);
 
     SpectrumModel& model_;
@@ -54,20 +56,7 @@ class SpectrumPanel : public QWidget {
     QImage image_;
     bool fresh_ = false;  // image_ is up to date: the next paint only copies the part it is asked for
 
-    // The panel at device resolution, made with `transform` (panel to device) and the smooth filter or
-    // not: the device pixels a draw of the panel fills, `origin` the one at its top left.
-    struct DeviceCopy {
-        QImage image;
-        QTransform transform;
-        QPoint origin;
-        bool smooth = false;
-        bool valid = false;
-    };
-    static constexpr int kCopyBlock = 128;  // columns per block of what is still to be scaled
-    static constexpr int kCopyBlocks = (kPanelWidth + kCopyBlock - 1) / kCopyBlock;
-    DeviceCopy scaled_;
-    // Panel rows per column block that changed since the copy was last brought up to date.
-    std::array<int, kCopyBlocks> staleFirst_{}, staleEnd_{};
+    SpectrumDeviceCopy scaled_;  // the panel at device resolution, when it is drawn scaled
 };
 
 class WaterfallPanel : public QWidget {
