@@ -1,12 +1,12 @@
 // The spectrum panel's copy at device resolution must hold the picture the toolkit's smooth draw of the
 // whole panel gives, pixel for pixel, and stay so when only what changed is worked out again.
+#include "screen/spectrum/spectrum_device_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 #include <random>
-
-#include "screen/spectrum/spectrum_device_copy.h"
 
 namespace kv {
 namespace {
@@ -47,13 +47,11 @@ struct Scale {
     double sx, sy, dx, dy;
 };
 const Scale kScales[] = {
-    {0.8, 0.8, 64.0, 30.4},   // the 1536 x 960 window: Panel2 at 80,38 on the form
-    {0.53, 0.53, 3.3, 17.9},  // a small window, fractional offsets
-    {0.5, 0.5, 0.0, 0.0},     // the smallest scale taken
-    {0.96, 0.96, 76.8, 36.48},
-    {1.3, 1.3, 0.0, 0.0},     // larger than the form
-    {1.7, 1.7, 11.2, 5.6},
-    {0.8, 0.6, 10.0, 20.25},  // not the same both ways
+    {0.8, 0.8, 64.0, 30.4},                              // the 1536 x 960 window: Panel2 at 80,38 on the form
+    {0.53, 0.53, 3.3, 17.9},                             // a small window, fractional offsets
+    {0.5, 0.5, 0.0, 0.0},                                // the smallest scale taken
+    {0.96, 0.96, 76.8, 36.48}, {1.3, 1.3, 0.0, 0.0},     // larger than the form
+    {1.7, 1.7, 11.2, 5.6},     {0.8, 0.6, 10.0, 20.25},  // not the same both ways
 };
 
 TEST(SpectrumDeviceCopy, HoldsWhatTheToolkitsSmoothDrawGives) {
@@ -87,7 +85,8 @@ TEST(SpectrumDeviceCopy, WorksOutAgainExactlyWhatChanged) {
                     const int x0 = int(rng() % 1026), width = 1 + int(rng() % 40);
                     for (int x = x0; x < std::min(1026, x0 + width); ++x) {
                         const int first = int(rng() % 322), end = std::min(322, first + 1 + int(rng() % 60));
-                        for (int y = first; y < end; ++y) source.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+                        for (int y = first; y < end; ++y)
+                            source.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
                         copy.markColumn(x, first, end);
                     }
                 }

@@ -89,7 +89,8 @@ bool SpectrumPanel::paintScaled(QPainter& p, const QRect& asked) {
     const QImage& copy = scaled_.image();
     const QPoint origin = scaled_.origin();
     const QRect pixels =
-        device.mapRect(QRectF(asked)).toAlignedRect().adjusted(-1, -1, 1, 1).translated(-origin) & copy.rect();
+        device.mapRect(QRectF(asked)).toAlignedRect().adjusted(-1, -1, 1, 1).translated(-origin) &
+        copy.rect();
     p.save();
     p.setWorldTransform(device.inverted() * p.worldTransform());
     drawImageInBands(p, QRectF(pixels.translated(origin)), copy, QRectF(pixels));
