@@ -351,7 +351,10 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
                 break;
         }
         const QImage before = incremental;
+        // What the panel asks to repaint before it paints: the rows the paint then changes.
+        const auto planned = painter.rowsToChange(incremental, model.renderer(), model.grid(), s);
         painter.paint(incremental, model.renderer(), model.grid(), s);
+        ASSERT_EQ(planned, std::pair(painter.lastFirstRow(), painter.lastEndRow())) << "step " << step;
         paintSpectrumPanel(fresh, model.renderer(), model.grid(), s);
         ASSERT_EQ(incremental, fresh) << "step " << step;
         // Every pixel that changed lies in the rows the painter names for its column.
@@ -372,6 +375,7 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
     }
     EXPECT_GT(partial, 100);                 // most paints redrew only part of the panel
     incremental.setPixel(5, 5, 0xFF123456);  // someone else wrote to the image: the next paint is whole
+    EXPECT_EQ(painter.rowsToChange(incremental, model.renderer(), model.grid(), s), std::pair(0, 322));
     painter.paint(incremental, model.renderer(), model.grid(), s);
     EXPECT_EQ(painter.lastFirstRow(), 0);
     EXPECT_EQ(incremental.pixel(5, 5), spectrumBackground(5));

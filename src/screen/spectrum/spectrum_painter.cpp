@@ -249,6 +249,25 @@ int outlineTopRow(const OutlineColumn& col) {
     return col.path == OutlineColumn::None ? kH : std::clamp(kBaseRow - col.top, 0, kBaseRow);
 }
 
+// With the grid, the edges, the notch and the opacities unchanged, a pixel changes only where a column's
+// outline moved: from the higher of its old and new tops down to the lower of its old and new stroke
+// ends (below both, both have the same fill; the base line stays). The rows lo .. hi of the column
+// (none when hi < lo).
+std::pair<int, int> columnChange(const OutlineColumn& was, const OutlineColumn& now) {
+    const int lo = std::min(outlineTopRow(was), outlineTopRow(now));
+    int hi = kBaseRow;
+    if (was.path == now.path)
+        hi = std::min(kBaseRow, std::max(kBaseRow - was.strokeBottom, kBaseRow - now.strokeBottom));
+    if (was.path == OutlineColumn::None && now.path == OutlineColumn::None) hi = -1;
+    return {lo, std::max(hi, lo - 1)};
+}
+
+// The renderer's outline; before its first line, columns without one.
+const SpectrumRenderer::Outline& outlineOf(const SpectrumRenderer& renderer) {
+    static const SpectrumRenderer::Outline kNoOutline{};
+    return renderer.hasOutline() ? renderer.outline() : kNoOutline;
+}
+
 void paintRows(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                const TReceiverState& s, int first, int last) {
     PanelSpans spans;
@@ -289,8 +308,7 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
                                  const TReceiverState& s) {
     ensureImage(image, QImage::Format_RGB32);
     const Layout layout = layoutOf(grid, s);
-    static const SpectrumRenderer::Outline kNoOutline{};
-    const SpectrumRenderer::Outline& outline = renderer.hasOutline() ? renderer.outline() : kNoOutline;
+    const SpectrumRenderer::Outline& outline = outlineOf(renderer);
     const int threshold = thresholdRow(s), agc = agcRow(s);
     if (!valid_ || !(layout == layout_) || image.cacheKey() != imageKey_) {
         paintRows(image, renderer, grid, s, 0, kH - 1);
@@ -298,26 +316,18 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
         lastEndRow_ = kH;
         lastWhole_ = true;
     } else {
-        // With the grid, the edges, the notch and the opacities unchanged, a pixel changes only where a
-        // column's outline moved: from the higher of its old and new tops down to the lower of its old and
-        // new stroke ends (below both, both have the same fill; the base line stays). A level line that
-        // moved takes its old and its new row with it.
+        // Only where a column's outline moved (columnChange); a level line that moved takes its old and
+        // its new row with it.
         PanelSpans& spans = *spans_;
         spans.rows = false;
         int first = kH, end = 0;
         for (size_t px = 0; px < size_t(kW); ++px) {
-            const OutlineColumn& was = previous_[px];
-            const OutlineColumn& now = outline[px];
-            const int lo = std::min(outlineTopRow(was), outlineTopRow(now));
-            int hi = kBaseRow;
-            if (was.path == now.path)
-                hi = std::min(kBaseRow, std::max(kBaseRow - was.strokeBottom, kBaseRow - now.strokeBottom));
-            if (was.path == OutlineColumn::None && now.path == OutlineColumn::None) hi = -1;
+            const auto [lo, hi] = columnChange(previous_[px], outline[px]);
             spans.lo[px] = int16_t(lo);
-            spans.hi[px] = int16_t(std::max(hi, lo - 1));
-            if (spans.hi[px] >= lo) {
+            spans.hi[px] = int16_t(hi);
+            if (hi >= lo) {
                 first = std::min(first, lo);
-                end = std::max(end, int(spans.hi[px]) + 1);
+                end = std::max(end, hi + 1);
             }
         }
         paintSpectrumSpans(image, renderer, grid, s, spans);
@@ -345,6 +355,32 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
     layout_ = layout;
     valid_ = true;
     imageKey_ = image.cacheKey();
+}
+
+std::pair<int, int> SpectrumPanelPainter::rowsToChange(const QImage& image, const SpectrumRenderer& renderer,
+                                                       const SpectrumGrid& grid,
+                                                       const TReceiverState& s) const {
+    if (!valid_ || image.size() != QSize(kW, kH) || image.format() != QImage::Format_RGB32 ||
+        image.cacheKey() != imageKey_ || !(layoutOf(grid, s) == layout_))
+        return {0, kH};
+    const SpectrumRenderer::Outline& outline = outlineOf(renderer);
+    int first = kH, end = 0;
+    for (size_t px = 0; px < size_t(kW); ++px) {
+        const auto [lo, hi] = columnChange(previous_[px], outline[px]);
+        if (hi < lo) continue;
+        first = std::min(first, lo);
+        end = std::max(end, hi + 1);
+    }
+    for (const auto& [before, after] :
+         {std::pair{previousThreshold_, thresholdRow(s)}, {previousAgc_, agcRow(s)}}) {
+        if (before == after) continue;
+        for (int row : {before, after}) {
+            if (row < 0) continue;
+            first = std::min(first, row);
+            end = std::max(end, row + 1);
+        }
+    }
+    return {first, std::max(first, end)};
 }
 
 std::pair<int, int> SpectrumPanelPainter::lastChangedRows(int x, int width) const {

@@ -58,11 +58,11 @@ SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(pa
 }
 
 void SpectrumPanel::refresh() {
-    painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
-    noteChanged();
-    fresh_ = true;
-    const int first = painter_.lastFirstRow();
-    update(QRect(0, first, kPanelWidth, painter_.lastEndRow() - first));
+    // Only the rows the new line or setting changes are asked for; the picture itself is brought up to
+    // date when the panel is painted, so lines that come faster than the screen shows them cost no
+    // drawing of their own.
+    const auto [first, end] = painter_.rowsToChange(image_, model_.renderer(), model_.grid(), model_.state());
+    if (end > first) update(QRect(0, first, kPanelWidth, end - first));
 }
 
 void SpectrumPanel::noteChanged() {
@@ -100,24 +100,18 @@ bool SpectrumPanel::paintScaled(QPainter& p, const QRect& asked) {
 
 void SpectrumPanel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    if (!fresh_) {
-        // Exposed, or the state moved without a new line: bring the picture up to date.
-        painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
-        noteChanged();
-    }
-    if (paintScaled(p, event->rect())) {
-        fresh_ = false;
-        return;
-    }
-    if (fresh_) {
-        // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it
-        // draws; the paint is clipped to the asked region all the same.
-        const QRect r = event->rect().adjusted(0, -2, 0, 2) & rect();
-        drawImageInBands(p, r, image_, r);
-    } else {
-        drawImageInBands(p, image_.rect(), image_, image_.rect());
-    }
-    fresh_ = false;
+    painter_.paint(image_, model_.renderer(), model_.grid(), model_.state());
+    noteChanged();
+    // Rows that changed outside what was asked for (a change that asked for no repaint) come in the
+    // next paint.
+    const QRect changed(0, painter_.lastFirstRow(), kPanelWidth,
+                        painter_.lastEndRow() - painter_.lastFirstRow());
+    if (!changed.isEmpty() && !event->rect().contains(changed)) update(changed);
+    if (paintScaled(p, event->rect())) return;
+    // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it draws;
+    // the paint is clipped to the asked region all the same.
+    const QRect r = event->rect().adjusted(0, -2, 0, 2) & rect();
+    drawImageInBands(p, r, image_, r);
 }
 
 void SpectrumPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }

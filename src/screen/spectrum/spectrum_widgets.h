@@ -40,8 +40,8 @@ class SpectrumPanel : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
-    // A new line or setting: brings the picture up to date at once and asks the toolkit to repaint only
-    // the rows that changed, so the next paint copies those rows and nothing else.
+    // A new line or setting: asks the toolkit to repaint the rows the picture will change in them; the
+    // paint brings the picture up to date and copies those rows and nothing else.
     void refresh();
     // Notes what the painter's last paint changed, for the scaled copy.
     void noteChanged();
@@ -54,7 +54,6 @@ class SpectrumPanel : public QWidget {
     SpectrumModel& model_;
     SpectrumPanelPainter painter_;
     QImage image_;
-    bool fresh_ = false;  // image_ is up to date: the next paint only copies the part it is asked for
 
     SpectrumDeviceCopy scaled_;  // the panel at device resolution, when it is drawn scaled
 };
