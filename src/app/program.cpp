@@ -445,7 +445,11 @@ void Program::wireForm() {
     // The spectrum side paints itself from its model.
     auto* spectrumPanel = new SpectrumPanel(*p.spectrum);
     f.replaceControl("Panel2", spectrumPanel);
-    f.replaceControl("Panel3", new WaterfallPanel(*p.spectrum));
+    auto* waterfallPanel = new WaterfallPanel(*p.spectrum);
+    f.replaceControl("Panel3", waterfallPanel);
+    for (PanelWidget* panel :
+         {static_cast<PanelWidget*>(spectrumPanel), static_cast<PanelWidget*>(waterfallPanel)})
+        panel->setRepaintRoute([&f, panel](const QRect& r) { f.repaintControl(panel, r); });
     // Beside the waterfall, the marks of its rows that span lost lines or a dropped link; under the tick
     // lines that share its place.
     auto* holes = new WaterfallHoleStrip(*p.spectrum, f.canvas());

@@ -121,6 +121,13 @@ class ScaledView : public QGraphicsView {
   public:
     ScaledView(QGraphicsScene* scene, QGraphicsProxyWidget* canvas, QWidget* parent)
         : QGraphicsView(scene, parent), canvas_(canvas) {}
+    // Repaints the device pixels that `formRect` (the form's coordinates) touches, and no margin around
+    // them.
+    void repaintForm(const QRect& formRect) {
+        if (!canvas_) return;
+        const QTransform toDevice = canvas_->sceneTransform() * viewportTransform();
+        viewport()->update(toDevice.mapRect(QRectF(formRect)).toAlignedRect() & viewport()->rect());
+    }
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -452,6 +459,16 @@ bool TFMain::replaceControl(const char* name, QWidget* replacement) {
     delete old;
     bindMembers();
     return true;
+}
+
+void TFMain::repaintControl(QWidget* control, const QRect& r) {
+    if (!control) return;
+    auto* view = dynamic_cast<ScaledView*>(view_);
+    if (!view || control->parentWidget() != canvas_) {
+        control->update(r);
+        return;
+    }
+    if (control->isVisible()) view->repaintForm(r.translated(control->pos()));
 }
 
 QWidget* TFMain::boundControl(const char* name) {

@@ -94,6 +94,12 @@ class TFMain : public QWidget {
     // deletes the placeholder; the member and ControlByTag then point to it. Returns false for an
     // unknown name.
     bool replaceControl(const char* name, QWidget* replacement);
+    // Repaints `r` (the control's coordinates) of a control on the form. Scaled, the view repaints
+    // exactly the device pixels it touches: through the control's own update() the scene widens every
+    // repaint by a device pixel or two, and each neighbour inside that margin (the tick marks beside the
+    // panels) would paint again with every line. The spectrum and waterfall panels send their repaints
+    // here.
+    void repaintControl(QWidget* control, const QRect& r);
 
     // Binds the report-driven controls to the model: applies every control changed since `seen`, then
     // sets `seen` to the model's revision.

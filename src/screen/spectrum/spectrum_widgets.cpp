@@ -19,11 +19,19 @@ constexpr int kStripHeight = 8;
 // the painter's device stay in the painting thread.
 constexpr int kBandRows = 64;
 
-void setupPanel(QWidget* w) {
-    w->setFixedSize(kPanelWidth, kPanelHeight);
-    w->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
-}
 }  // namespace
+
+PanelWidget::PanelWidget(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kPanelWidth, kPanelHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
+}
+
+void PanelWidget::ask(const QRect& r) {
+    if (route_)
+        route_(r);
+    else
+        update(r);
+}
 
 void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source,
                       const QRect& deviceLimit) {
@@ -52,8 +60,7 @@ void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, co
     }
 }
 
-SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setupPanel(this);
+SpectrumPanel::SpectrumPanel(SpectrumModel& model, QWidget* parent) : PanelWidget(parent), model_(model) {
     connect(&model_, &SpectrumModel::spectrumRepaintWanted, this, &SpectrumPanel::refresh);
 }
 
@@ -62,7 +69,7 @@ void SpectrumPanel::refresh() {
     // date when the panel is painted, so lines that come faster than the screen shows them cost no
     // drawing of their own.
     const auto [first, end] = painter_.rowsToChange(image_, model_.renderer(), model_.grid(), model_.state());
-    if (end > first) update(QRect(0, first, kPanelWidth, end - first));
+    if (end > first) ask(QRect(0, first, kPanelWidth, end - first));
 }
 
 void SpectrumPanel::noteChanged() {
@@ -106,7 +113,7 @@ void SpectrumPanel::paintEvent(QPaintEvent* event) {
     // next paint.
     const QRect changed(0, painter_.lastFirstRow(), kPanelWidth,
                         painter_.lastEndRow() - painter_.lastFirstRow());
-    if (!changed.isEmpty() && !event->rect().contains(changed)) update(changed);
+    if (!changed.isEmpty() && !event->rect().contains(changed)) ask(changed);
     if (paintScaled(p, event->rect())) return;
     // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it draws;
     // the paint is clipped to the asked region all the same.
@@ -117,9 +124,8 @@ void SpectrumPanel::paintEvent(QPaintEvent* event) {
 void SpectrumPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position(), e->buttons()); }
 void SpectrumPanel::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position(), e->buttons()); }
 
-WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setupPanel(this);
-    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this, qOverload<>(&QWidget::update));
+WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : PanelWidget(parent), model_(model) {
+    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this, [this] { ask(rect()); });
 }
 
 void WaterfallPanel::paintEvent(QPaintEvent*) {

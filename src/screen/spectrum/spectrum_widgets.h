@@ -9,6 +9,7 @@
 #include <QTransform>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "screen/spectrum/spectrum_device_copy.h"
 #include "screen/spectrum/spectrum_painter.h"
@@ -24,7 +25,22 @@ class SpectrumModel;
 void drawImageInBands(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source,
                       const QRect& deviceLimit = QRect());
 
-class SpectrumPanel : public QWidget {
+// What the spectrum and waterfall panels share: 1026 x 322, every pixel painted, and their repaint
+// requests (panel coordinates) sent through a route when one is set, to update() otherwise. The scaled
+// screen routes them to its view, which repaints exactly the device pixels they touch.
+class PanelWidget : public QWidget {
+  public:
+    explicit PanelWidget(QWidget* parent = nullptr);
+    void setRepaintRoute(std::function<void(const QRect&)> route) { route_ = std::move(route); }
+
+  protected:
+    void ask(const QRect& r);
+
+  private:
+    std::function<void(const QRect&)> route_;
+};
+
+class SpectrumPanel : public PanelWidget {
     Q_OBJECT
   public:
     explicit SpectrumPanel(SpectrumModel& model, QWidget* parent = nullptr);
@@ -58,7 +74,7 @@ class SpectrumPanel : public QWidget {
     SpectrumDeviceCopy scaled_;  // the panel at device resolution, when it is drawn scaled
 };
 
-class WaterfallPanel : public QWidget {
+class WaterfallPanel : public PanelWidget {
     Q_OBJECT
   public:
     explicit WaterfallPanel(SpectrumModel& model, QWidget* parent = nullptr);
