@@ -351,10 +351,15 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
                 break;
         }
         const QImage before = incremental;
-        // What the panel asks to repaint before it paints: the rows the paint then changes.
-        const auto planned = painter.rowsToChange(incremental, model.renderer(), model.grid(), s);
+        // What the panel asks to repaint before it paints: the rows the paint then changes, across every
+        // column a pixel changes in (checked below).
+        const QRect planned = painter.areaToChange(incremental, model.renderer(), model.grid(), s);
         painter.paint(incremental, model.renderer(), model.grid(), s);
-        ASSERT_EQ(planned, std::pair(painter.lastFirstRow(), painter.lastEndRow())) << "step " << step;
+        ASSERT_EQ(planned.isEmpty() ? std::pair(0, 0) : std::pair(planned.top(), planned.bottom() + 1),
+                  painter.lastFirstRow() == painter.lastEndRow()
+                      ? std::pair(0, 0)
+                      : std::pair(painter.lastFirstRow(), painter.lastEndRow()))
+            << "step " << step;
         paintSpectrumPanel(fresh, model.renderer(), model.grid(), s);
         ASSERT_EQ(incremental, fresh) << "step " << step;
         // Every pixel that changed lies in the rows the painter names for its column.
@@ -368,6 +373,7 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
                     if (was[x] == now[x]) continue;
                     const auto [first, end] = named[size_t(x)];
                     ASSERT_TRUE(y >= first && y < end) << "step " << step << " x " << x << " y " << y;
+                    ASSERT_TRUE(planned.contains(x, y)) << "step " << step << " x " << x << " y " << y;
                 }
             }
         }
@@ -375,7 +381,7 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
     }
     EXPECT_GT(partial, 100);                 // most paints redrew only part of the panel
     incremental.setPixel(5, 5, 0xFF123456);  // someone else wrote to the image: the next paint is whole
-    EXPECT_EQ(painter.rowsToChange(incremental, model.renderer(), model.grid(), s), std::pair(0, 322));
+    EXPECT_EQ(painter.areaToChange(incremental, model.renderer(), model.grid(), s), QRect(0, 0, 1026, 322));
     painter.paint(incremental, model.renderer(), model.grid(), s);
     EXPECT_EQ(painter.lastFirstRow(), 0);
     EXPECT_EQ(incremental.pixel(5, 5), spectrumBackground(5));

@@ -357,19 +357,20 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
     imageKey_ = image.cacheKey();
 }
 
-std::pair<int, int> SpectrumPanelPainter::rowsToChange(const QImage& image, const SpectrumRenderer& renderer,
-                                                       const SpectrumGrid& grid,
-                                                       const TReceiverState& s) const {
+QRect SpectrumPanelPainter::areaToChange(const QImage& image, const SpectrumRenderer& renderer,
+                                         const SpectrumGrid& grid, const TReceiverState& s) const {
     if (!valid_ || image.size() != QSize(kW, kH) || image.format() != QImage::Format_RGB32 ||
         image.cacheKey() != imageKey_ || !(layoutOf(grid, s) == layout_))
-        return {0, kH};
+        return QRect(0, 0, kW, kH);
     const SpectrumRenderer::Outline& outline = outlineOf(renderer);
-    int first = kH, end = 0;
+    int first = kH, end = 0, left = kW, right = -1;
     for (size_t px = 0; px < size_t(kW); ++px) {
         const auto [lo, hi] = columnChange(previous_[px], outline[px]);
         if (hi < lo) continue;
         first = std::min(first, lo);
         end = std::max(end, hi + 1);
+        left = std::min(left, int(px));
+        right = int(px);
     }
     for (const auto& [before, after] :
          {std::pair{previousThreshold_, thresholdRow(s)}, {previousAgc_, agcRow(s)}}) {
@@ -378,9 +379,11 @@ std::pair<int, int> SpectrumPanelPainter::rowsToChange(const QImage& image, cons
             if (row < 0) continue;
             first = std::min(first, row);
             end = std::max(end, row + 1);
+            left = 0;  // the row is painted again across the width
+            right = kW - 1;
         }
     }
-    return {first, std::max(first, end)};
+    return end > first ? QRect(left, first, right - left + 1, end - first) : QRect();
 }
 
 std::pair<int, int> SpectrumPanelPainter::lastChangedRows(int x, int width) const {

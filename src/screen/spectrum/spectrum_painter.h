@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -54,10 +55,11 @@ class SpectrumPanelPainter {
 
     void paint(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                const TReceiverState& state);
-    // The pixel rows paint() would change if it were called now with these arguments, as lastFirstRow()
-    // and lastEndRow() give them after it; {0, kPanelHeight} when it would repaint the whole panel.
-    std::pair<int, int> rowsToChange(const QImage& image, const SpectrumRenderer& renderer,
-                                     const SpectrumGrid& grid, const TReceiverState& state) const;
+    // The part of the panel paint() would change if it were called now with these arguments: the rows
+    // lastFirstRow() .. lastEndRow() - 1 give after it, across the columns whose pixels change; empty
+    // when nothing would, the whole panel when it would repaint it all.
+    QRect areaToChange(const QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
+                       const TReceiverState& state) const;
     // The pixel rows the last paint may have changed: from lastFirstRow() up to, not including,
     // lastEndRow() (equal when nothing changed).
     int lastFirstRow() const { return lastFirstRow_; }

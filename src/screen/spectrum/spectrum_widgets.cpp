@@ -68,8 +68,8 @@ void SpectrumPanel::refresh() {
     // Only the rows the new line or setting changes are asked for; the picture itself is brought up to
     // date when the panel is painted, so lines that come faster than the screen shows them cost no
     // drawing of their own.
-    const auto [first, end] = painter_.rowsToChange(image_, model_.renderer(), model_.grid(), model_.state());
-    if (end > first) ask(QRect(0, first, kPanelWidth, end - first));
+    const QRect area = painter_.areaToChange(image_, model_.renderer(), model_.grid(), model_.state());
+    if (!area.isEmpty()) ask(area);
 }
 
 void SpectrumPanel::noteChanged() {
@@ -125,7 +125,9 @@ void SpectrumPanel::mousePressEvent(QMouseEvent* e) { emit pressed(e->position()
 void SpectrumPanel::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position(), e->buttons()); }
 
 WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : PanelWidget(parent), model_(model) {
-    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this, [this] { ask(rect()); });
+    // A new row moves the block inside the frame; the frame stays.
+    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this,
+            [this] { ask(QRect(1, 1, WaterfallRing::kWidth, WaterfallRing::kRows)); });
 }
 
 void WaterfallPanel::paintEvent(QPaintEvent*) {

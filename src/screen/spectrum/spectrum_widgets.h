@@ -56,8 +56,8 @@ class SpectrumPanel : public PanelWidget {
     void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
-    // A new line or setting: asks the toolkit to repaint the rows the picture will change in them; the
-    // paint brings the picture up to date and copies those rows and nothing else.
+    // A new line or setting: asks for a repaint of the part of the picture it will change; the paint
+    // brings the picture up to date and copies that part and nothing else.
     void refresh();
     // Notes what the painter's last paint changed, for the scaled copy.
     void noteChanged();
