@@ -572,6 +572,76 @@ TEST(MainForm, PaintsAtMostOnceAFrameAndShowsTheLastChange) {
     }
 }
 
+// Scaled, a panel's repaint goes to the view as the device pixels it touches: what the window then shows
+// is what a repaint of everything shows, and the tick marks beside the panel are not painted again.
+TEST(MainForm, ScaledPanelRepaintsShowWhatAFullRepaintShowsAndSpareTheirNeighbours) {
+    struct Striped : QWidget {
+        using QWidget::QWidget;
+        QColor colour = Qt::darkGreen;
+        QRect part;  // painted in `colour`, the rest dark blue
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.fillRect(rect(), Qt::darkBlue);
+            p.fillRect(part, colour);
+        }
+    };
+    TFMain form;
+    auto* panel = new Striped;
+    panel->setAttribute(Qt::WA_OpaquePaintEvent);
+    ASSERT_TRUE(form.replaceControl("Panel2", panel));
+    form.showAs(TFMain::Display::Windowed);
+    form.resize(1536, 960);  // the view's own margin leaves the scaled panel's edges inside device pixels
+    form.setPaintFrame(std::chrono::milliseconds(0));  // each repaint in a pass of its own
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    auto* view = form.findChild<QGraphicsView*>("View");
+    ASSERT_NE(view, nullptr);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } ticks;
+    QWidget* tick = form.canvas()->findChild<QWidget*>("Line23", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tick, nullptr);  // beside the panel's left edge, level with its rows 81 .. 99
+    tick->installEventFilter(&ticks);
+    const auto shown = [&] {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // A part that reaches the panel's left column shares device pixels with the tick marks: they are
+    // painted again then, and only then.
+    const QColor colours[] = {Qt::red, Qt::yellow, Qt::cyan, Qt::magenta, Qt::green};
+    const QRect parts[] = {QRect(1, 70, 1024, 60), QRect(300, 100, 7, 3), QRect(0, 0, 1026, 322),
+                           QRect(1, 200, 1, 1), QRect(1, 81, 1, 19)};
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        SCOPED_TRACE(i);
+        const QRect changed = panel->part | parts[i];
+        panel->part = parts[i];
+        panel->colour = colours[i];
+        const int before = ticks.paints;
+        form.repaintControl(panel, changed);
+        const QImage routed = shown();
+        if (changed.left() > 0) {
+            EXPECT_EQ(ticks.paints, before) << "a tick mark was painted with the panel";
+        }
+        view->viewport()->repaint();
+        const QImage full = shown();
+        ASSERT_EQ(routed.size(), full.size());
+        int differ = 0;
+        QRect where;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (routed.pixel(x, y) != full.pixel(x, y)) {
+                    ++differ;
+                    where |= QRect(x, y, 1, 1);
+                }
+        ASSERT_EQ(differ, 0) << "differ in " << where.x() << "," << where.y() << " " << where.width() << "x"
+                             << where.height();
+    }
+    EXPECT_GT(ticks.paints, 0);  // the full repaints painted it
+}
+
 // Scaled, the modulation meter is drawn through a surface of its own; it stays a control of the layout:
 // the model reaches it, it is among the layout's controls and in the picture of the layout.
 TEST(MainForm, ScaledMeterStaysAControlOfTheLayout) {
