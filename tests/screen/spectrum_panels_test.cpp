@@ -136,12 +136,24 @@ TEST_F(SpectrumPanelsTest, PriorityLowMovesTraceAndEdgesRight) {
 TEST_F(SpectrumPanelsTest, ShownPanelKeepsUpWithLinesThatRepaintOnlyChangedRows) {
     spectrum.show();
     QCoreApplication::processEvents();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    spectrum.installEventFilter(&count);
     std::mt19937 rng(7);
     for (int step = 0; step < 40; ++step) {
         SpectrumValues v = flatLine(uint16_t(40 + rng() % 20));
-        if (step % 3 == 0) v[rng() % 1024] = uint16_t(150 + rng() % 350);  // a peak, gone on the next line
+        v[0] = v[1023] = 0;  // the line leaves the edge columns alone
+        if (step % 3 == 0)
+            v[rng() % 1022 + 1] = uint16_t(150 + rng() % 350);  // a peak, gone on the next line
         feed(v);
-        QCoreApplication::processEvents();
+        const int before = count.paints;
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_LE(count.paints - before, 1) << "step " << step;  // a line is one paint, no echo of it
         if (step % 10 != 9) continue;
         const QImage shown =
             spectrum.screen()->grabWindow(spectrum.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -355,11 +367,7 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
         // column a pixel changes in (checked below).
         const QRect planned = painter.areaToChange(incremental, model.renderer(), model.grid(), s);
         painter.paint(incremental, model.renderer(), model.grid(), s);
-        ASSERT_EQ(planned.isEmpty() ? std::pair(0, 0) : std::pair(planned.top(), planned.bottom() + 1),
-                  painter.lastFirstRow() == painter.lastEndRow()
-                      ? std::pair(0, 0)
-                      : std::pair(painter.lastFirstRow(), painter.lastEndRow()))
-            << "step " << step;
+        ASSERT_EQ(planned, painter.lastArea()) << "step " << step;
         paintSpectrumPanel(fresh, model.renderer(), model.grid(), s);
         ASSERT_EQ(incremental, fresh) << "step " << step;
         // Every pixel that changed lies in the rows the painter names for its column.

@@ -314,13 +314,15 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
         paintRows(image, renderer, grid, s, 0, kH - 1);
         lastFirstRow_ = 0;
         lastEndRow_ = kH;
+        lastLeft_ = 0;
+        lastRight_ = kW - 1;
         lastWhole_ = true;
     } else {
         // Only where a column's outline moved (columnChange); a level line that moved takes its old and
         // its new row with it.
         PanelSpans& spans = *spans_;
         spans.rows = false;
-        int first = kH, end = 0;
+        int first = kH, end = 0, left = kW, right = -1;
         for (size_t px = 0; px < size_t(kW); ++px) {
             const auto [lo, hi] = columnChange(previous_[px], outline[px]);
             spans.lo[px] = int16_t(lo);
@@ -328,6 +330,8 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
             if (hi >= lo) {
                 first = std::min(first, lo);
                 end = std::max(end, hi + 1);
+                left = std::min(left, int(px));
+                right = int(px);
             }
         }
         paintSpectrumSpans(image, renderer, grid, s, spans);
@@ -342,11 +346,15 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
                 paintRows(image, renderer, grid, s, row, row);
                 first = std::min(first, row);
                 end = std::max(end, row + 1);
+                left = 0;
+                right = kW - 1;
                 lastLevelRows_[levels++] = row;  // across the width
             }
         }
         lastFirstRow_ = first;
         lastEndRow_ = std::max(first, end);
+        lastLeft_ = left;
+        lastRight_ = right;
         lastWhole_ = false;
     }
     previous_ = outline;
@@ -384,6 +392,11 @@ QRect SpectrumPanelPainter::areaToChange(const QImage& image, const SpectrumRend
         }
     }
     return end > first ? QRect(left, first, right - left + 1, end - first) : QRect();
+}
+
+QRect SpectrumPanelPainter::lastArea() const {
+    if (lastFirstRow_ >= lastEndRow_ || lastRight_ < lastLeft_) return QRect();
+    return QRect(lastLeft_, lastFirstRow_, lastRight_ - lastLeft_ + 1, lastEndRow_ - lastFirstRow_);
 }
 
 std::pair<int, int> SpectrumPanelPainter::lastChangedRows(int x, int width) const {

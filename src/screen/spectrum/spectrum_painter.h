@@ -55,14 +55,16 @@ class SpectrumPanelPainter {
 
     void paint(QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                const TReceiverState& state);
-    // The part of the panel paint() would change if it were called now with these arguments: the rows
-    // lastFirstRow() .. lastEndRow() - 1 give after it, across the columns whose pixels change; empty
-    // when nothing would, the whole panel when it would repaint it all.
+    // The part of the panel paint() would change if it were called now with these arguments, as
+    // lastArea() gives it after that paint.
     QRect areaToChange(const QImage& image, const SpectrumRenderer& renderer, const SpectrumGrid& grid,
                        const TReceiverState& state) const;
     // The pixel rows the last paint may have changed: from lastFirstRow() up to, not including,
     // lastEndRow() (equal when nothing changed).
     int lastFirstRow() const { return lastFirstRow_; }
+    // The rows lastFirstRow() .. lastEndRow() - 1 across the columns the last paint changed pixels in:
+    // empty when it changed nothing, the whole panel when it repainted it all.
+    QRect lastArea() const;
     int lastEndRow() const { return lastEndRow_; }
     // The same for the pixel columns x .. x + width - 1 alone: {first row, end row}, equal when the last
     // paint changed nothing there.
@@ -96,6 +98,7 @@ class SpectrumPanelPainter {
     std::unique_ptr<PanelSpans> spans_;
     qint64 imageKey_ = 0;
     int lastFirstRow_ = 0, lastEndRow_ = 0;
+    int lastLeft_ = 0, lastRight_ = -1;
     bool lastWhole_ = false;                            // the last paint drew every row
     std::vector<int16_t> lastLo_, lastHi_;              // otherwise the rows it drew in each column
     std::array<int, 4> lastLevelRows_{-1, -1, -1, -1};  // level-line rows it drew across the width

@@ -111,8 +111,7 @@ void SpectrumPanel::paintEvent(QPaintEvent* event) {
     noteChanged();
     // Rows that changed outside what was asked for (a change that asked for no repaint) come in the
     // next paint.
-    const QRect changed(0, painter_.lastFirstRow(), kPanelWidth,
-                        painter_.lastEndRow() - painter_.lastFirstRow());
+    const QRect changed = painter_.lastArea();
     if (!changed.isEmpty() && !event->rect().contains(changed)) ask(changed);
     if (paintScaled(p, event->rect())) return;
     // Two rows more on either side: scaled, the smooth filter reads the neighbours of the rows it draws;
