@@ -2,7 +2,6 @@
 
 #include <QRectF>
 #include <algorithm>
-#include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,8 +12,8 @@ namespace {
 
 constexpr double kFixed = 65536.0;  // the filter's 16.16 fixed point
 constexpr int kHalf = 32768;
-// A span longer than this is filtered in pieces, each stepping from its own first pixel.
-constexpr int kSpanPiece = 2048;
+// Wider spans the filter works in pieces, each stepping from its own first pixel; the copy takes none.
+constexpr int kWidestSpan = 2048;
 
 // The two neighbours a 16.16 position reads along one axis of an image `n` long, and the weight of the
 // second in 256ths: outside the image both are its edge pixel.
@@ -68,9 +67,9 @@ bool SpectrumDeviceCopy::takes(const QTransform& toDevice, bool smooth, QSize si
     if (!smooth || toDevice.type() != QTransform::TxScale || size.isEmpty()) return false;
     const double sx = toDevice.m11(), sy = toDevice.m22();
     // Between 1/2 and 2 the filter blends rows, then columns, with 8-bit weights; beyond, it takes
-    // other weights. Wider than kSpanPiece the pieces of a span would need their own steps.
+    // other weights.
     if (!(sx >= 0.5 && sx <= 2.0 && sy >= 0.5 && sy <= 2.0)) return false;
-    return sx * size.width() <= kSpanPiece;
+    return sx * size.width() <= kWidestSpan;
 }
 
 void SpectrumDeviceCopy::setTransform(const QTransform& toDevice, QSize size) {
@@ -95,12 +94,8 @@ void SpectrumDeviceCopy::setTransform(const QTransform& toDevice, QSize size) {
     colA_.resize(size_t(std::max(w, 0)));
     colB_.resize(colA_.size());
     colW_.resize(colA_.size());
-    int fx = 0;
+    int fx = int((inv.m11() * (origin_.x() + 0.5) + inv.dx()) * kFixed) - kHalf;
     for (int i = 0; i < w; ++i) {
-        if (i % kSpanPiece == 0) {
-            const double cx = origin_.x() + i + 0.5;
-            fx = int((inv.m11() * cx + inv.dx()) * kFixed) - kHalf;
-        }
         neighbours(fx, size.width(), colA_[size_t(i)], colB_[size_t(i)], colW_[size_t(i)]);
         fx += fdx;
     }
