@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
@@ -370,17 +371,21 @@ TEST(SpectrumPanelPainter, InPlaceRepaintMatchesAFullPaint) {
         ASSERT_EQ(planned, painter.lastArea()) << "step " << step;
         paintSpectrumPanel(fresh, model.renderer(), model.grid(), s);
         ASSERT_EQ(incremental, fresh) << "step " << step;
-        // Every pixel that changed lies in the rows the painter names for its column.
+        // Every pixel that changed lies in the rows the painter names for its column (what the scaled
+        // copy works out again): all of them, the column's own, or a level row across the width.
         if (before.size() == incremental.size()) {
-            std::vector<std::pair<int, int>> named(size_t(incremental.width()));
-            for (int x = 0; x < incremental.width(); ++x) named[size_t(x)] = painter.lastChangedRows(x, 1);
+            const auto named = [&painter](int x, int y) {
+                const auto& levels = painter.lastLevelRows();
+                return painter.lastWhole() ||
+                       (y >= painter.lastLo()[size_t(x)] && y <= painter.lastHi()[size_t(x)]) ||
+                       std::find(levels.begin(), levels.end(), y) != levels.end();
+            };
             for (int y = 0; y < incremental.height(); ++y) {
                 const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
                 const auto* now = reinterpret_cast<const QRgb*>(incremental.constScanLine(y));
                 for (int x = 0; x < incremental.width(); ++x) {
                     if (was[x] == now[x]) continue;
-                    const auto [first, end] = named[size_t(x)];
-                    ASSERT_TRUE(y >= first && y < end) << "step " << step << " x " << x << " y " << y;
+                    ASSERT_TRUE(named(x, y)) << "step " << step << " x " << x << " y " << y;
                     ASSERT_TRUE(planned.contains(x, y)) << "step " << step << " x " << x << " y " << y;
                 }
             }

@@ -318,43 +318,19 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
         lastRight_ = kW - 1;
         lastWhole_ = true;
     } else {
-        // Only where a column's outline moved (columnChange); a level line that moved takes its old and
-        // its new row with it.
         PanelSpans& spans = *spans_;
         spans.rows = false;
-        int first = kH, end = 0, left = kW, right = -1;
-        for (size_t px = 0; px < size_t(kW); ++px) {
-            const auto [lo, hi] = columnChange(previous_[px], outline[px]);
-            spans.lo[px] = int16_t(lo);
-            spans.hi[px] = int16_t(hi);
-            if (hi >= lo) {
-                first = std::min(first, lo);
-                end = std::max(end, hi + 1);
-                left = std::min(left, int(px));
-                right = int(px);
-            }
-        }
+        const Change change = changeSince(outline, threshold, agc, &spans);
         paintSpectrumSpans(image, renderer, grid, s, spans);
+        for (int row : change.levelRows)
+            if (row >= 0) paintRows(image, renderer, grid, s, row, row);
         lastLo_.assign(spans.lo.begin(), spans.lo.end());
         lastHi_.assign(spans.hi.begin(), spans.hi.end());
-        lastLevelRows_.fill(-1);
-        size_t levels = 0;
-        for (const auto& [before, after] : {std::pair{previousThreshold_, threshold}, {previousAgc_, agc}}) {
-            if (before == after) continue;
-            for (int row : {before, after}) {
-                if (row < 0) continue;
-                paintRows(image, renderer, grid, s, row, row);
-                first = std::min(first, row);
-                end = std::max(end, row + 1);
-                left = 0;
-                right = kW - 1;
-                lastLevelRows_[levels++] = row;  // across the width
-            }
-        }
-        lastFirstRow_ = first;
-        lastEndRow_ = std::max(first, end);
-        lastLeft_ = left;
-        lastRight_ = right;
+        lastLevelRows_ = change.levelRows;
+        lastFirstRow_ = change.first;
+        lastEndRow_ = std::max(change.first, change.end);
+        lastLeft_ = change.left;
+        lastRight_ = change.right;
         lastWhole_ = false;
     }
     previous_ = outline;
@@ -365,56 +341,51 @@ void SpectrumPanelPainter::paint(QImage& image, const SpectrumRenderer& renderer
     imageKey_ = image.cacheKey();
 }
 
+SpectrumPanelPainter::Change SpectrumPanelPainter::changeSince(const SpectrumRenderer::Outline& outline,
+                                                               int threshold, int agc,
+                                                               PanelSpans* spans) const {
+    // Only where a column's outline moved (columnChange); a level line that moved takes its old and its
+    // new row with it, across the width.
+    Change c;
+    for (size_t px = 0; px < size_t(kW); ++px) {
+        const auto [lo, hi] = columnChange(previous_[px], outline[px]);
+        if (spans) {
+            spans->lo[px] = int16_t(lo);
+            spans->hi[px] = int16_t(hi);
+        }
+        if (hi < lo) continue;
+        c.first = std::min(c.first, lo);
+        c.end = std::max(c.end, hi + 1);
+        c.left = std::min(c.left, int(px));
+        c.right = int(px);
+    }
+    size_t levels = 0;
+    for (const auto& [before, after] : {std::pair{previousThreshold_, threshold}, {previousAgc_, agc}}) {
+        if (before == after) continue;
+        for (int row : {before, after}) {
+            if (row < 0) continue;
+            c.first = std::min(c.first, row);
+            c.end = std::max(c.end, row + 1);
+            c.left = 0;
+            c.right = kW - 1;
+            c.levelRows[levels++] = row;
+        }
+    }
+    return c;
+}
+
 QRect SpectrumPanelPainter::areaToChange(const QImage& image, const SpectrumRenderer& renderer,
                                          const SpectrumGrid& grid, const TReceiverState& s) const {
     if (!valid_ || image.size() != QSize(kW, kH) || image.format() != QImage::Format_RGB32 ||
         image.cacheKey() != imageKey_ || !(layoutOf(grid, s) == layout_))
         return QRect(0, 0, kW, kH);
-    const SpectrumRenderer::Outline& outline = outlineOf(renderer);
-    int first = kH, end = 0, left = kW, right = -1;
-    for (size_t px = 0; px < size_t(kW); ++px) {
-        const auto [lo, hi] = columnChange(previous_[px], outline[px]);
-        if (hi < lo) continue;
-        first = std::min(first, lo);
-        end = std::max(end, hi + 1);
-        left = std::min(left, int(px));
-        right = int(px);
-    }
-    for (const auto& [before, after] :
-         {std::pair{previousThreshold_, thresholdRow(s)}, {previousAgc_, agcRow(s)}}) {
-        if (before == after) continue;
-        for (int row : {before, after}) {
-            if (row < 0) continue;
-            first = std::min(first, row);
-            end = std::max(end, row + 1);
-            left = 0;  // the row is painted again across the width
-            right = kW - 1;
-        }
-    }
-    return end > first ? QRect(left, first, right - left + 1, end - first) : QRect();
+    const Change c = changeSince(outlineOf(renderer), thresholdRow(s), agcRow(s), nullptr);
+    return c.end > c.first ? QRect(c.left, c.first, c.right - c.left + 1, c.end - c.first) : QRect();
 }
 
 QRect SpectrumPanelPainter::lastArea() const {
     if (lastFirstRow_ >= lastEndRow_ || lastRight_ < lastLeft_) return QRect();
     return QRect(lastLeft_, lastFirstRow_, lastRight_ - lastLeft_ + 1, lastEndRow_ - lastFirstRow_);
-}
-
-std::pair<int, int> SpectrumPanelPainter::lastChangedRows(int x, int width) const {
-    const int from = std::clamp(x, 0, kW), to = std::clamp(x + width, 0, kW);
-    if (from >= to || lastFirstRow_ >= lastEndRow_) return {0, 0};
-    if (lastWhole_) return {lastFirstRow_, lastEndRow_};
-    int first = kH, end = 0;
-    for (int px = from; px < to; ++px) {
-        if (lastHi_[size_t(px)] < lastLo_[size_t(px)]) continue;
-        first = std::min<int>(first, lastLo_[size_t(px)]);
-        end = std::max<int>(end, lastHi_[size_t(px)] + 1);
-    }
-    for (int row : lastLevelRows_) {
-        if (row < 0) continue;
-        first = std::min(first, row);
-        end = std::max(end, row + 1);
-    }
-    return first < end ? std::pair{first, end} : std::pair{0, 0};
 }
 
 void paintWaterfallPanel(QImage& image, const WaterfallRing& ring) {

@@ -66,9 +66,6 @@ class SpectrumPanelPainter {
     // empty when it changed nothing, the whole panel when it repainted it all.
     QRect lastArea() const;
     int lastEndRow() const { return lastEndRow_; }
-    // The same for the pixel columns x .. x + width - 1 alone: {first row, end row}, equal when the last
-    // paint changed nothing there.
-    std::pair<int, int> lastChangedRows(int x, int width) const;
     // Column by column, when the last paint changed something: every row (lastWhole()), or rows
     // lastLo()[x] .. lastHi()[x] of each column x (none where hi < lo) and each of lastLevelRows() that
     // is not negative, across the width.
@@ -90,6 +87,16 @@ class SpectrumPanelPainter {
         bool operator==(const Layout&) const = default;
     };
     static Layout layoutOf(const SpectrumGrid& grid, const TReceiverState& state);
+    // What an in-place paint changes from the last paint to `outline` and the level-line rows
+    // `threshold` and `agc` (-1: not drawn): rows first .. end - 1 across columns left .. right (empty
+    // when end <= first), and the level rows painted again across the width. With `spans`, also each
+    // column's rows (hi < lo: none).
+    struct Change {
+        int first = kPanelHeight, end = 0, left = kPanelWidth, right = -1;
+        std::array<int, 4> levelRows{-1, -1, -1, -1};
+    };
+    Change changeSince(const SpectrumRenderer::Outline& outline, int threshold, int agc,
+                       PanelSpans* spans) const;
 
     Layout layout_{};
     bool valid_ = false;
