@@ -125,8 +125,7 @@ void SpectrumPanel::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position(), e
 
 WaterfallPanel::WaterfallPanel(SpectrumModel& model, QWidget* parent) : PanelWidget(parent), model_(model) {
     // A new row moves the block inside the frame; the frame stays.
-    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this,
-            [this] { ask(QRect(1, 1, WaterfallRing::kWidth, WaterfallRing::kRows)); });
+    connect(&model_, &SpectrumModel::waterfallRepaintWanted, this, [this] { ask(waterfallBlock()); });
 }
 
 void WaterfallPanel::paintEvent(QPaintEvent*) {

@@ -24,12 +24,13 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
 }
 }  // namespace
 
+QRect waterfallBlock() { return QRect(1, kBlockTop, WaterfallRing::kWidth, WaterfallRing::kRows); }
+
 void drawWaterfallPanel(QPainter& p, const WaterfallRing& ring, const QRect& deviceLimit) {
     p.save();
     if (deviceLimit.isValid())
         p.setClipRect(p.deviceTransform().inverted().mapRect(QRectF(deviceLimit)), Qt::IntersectClip);
-    drawImageInBands(p, QRect(1, kBlockTop, WaterfallRing::kWidth, WaterfallRing::kRows), ring.image(),
-                     ring.visibleRect(), deviceLimit);
+    drawImageInBands(p, waterfallBlock(), ring.image(), ring.visibleRect(), deviceLimit);
     const QColor frame = QColor::fromRgb(panel_colour::kFrame);
     p.fillRect(0, 0, kPanelWidth, 1, frame);
     p.fillRect(0, kPanelHeight - 1, kPanelWidth, 1, frame);

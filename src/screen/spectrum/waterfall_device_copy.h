@@ -23,6 +23,9 @@ namespace kv {
 
 class WaterfallRing;
 
+// Where the ring's visible block sits in the waterfall panel: inside its one-pixel frame.
+QRect waterfallBlock();
+
 // The waterfall panel as the widget draws it: the ring's visible block at (1, 1), a one-pixel frame
 // around it. A valid deviceLimit leaves out the device pixels outside it.
 void drawWaterfallPanel(QPainter& p, const WaterfallRing& ring, const QRect& deviceLimit = QRect());
