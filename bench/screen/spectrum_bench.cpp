@@ -137,7 +137,16 @@ void BM_LineAndWidgetRender(benchmark::State& st) {
 }
 BENCHMARK(BM_LineAndWidgetRender)->Unit(benchmark::kMicrosecond);
 
-// The windowed screen draws the form scaled by 0.8 (1536 x 960): a line with a new waterfall row, then
+// The windowed screen draws the form scaled by 0.8 (1536 x 960), with its view's hints: `p` set up so for
+// a panel at `at` on the form.
+void scaleAsTheWindow(QPainter& p, QPointF at) {
+    constexpr double kScale = 0.8;
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(at * kScale);
+    p.scale(kScale, kScale);
+}
+
+// A line with a new waterfall row, then
 // the waterfall panel through the scaling painter, plainly (the whole block filtered again: 0) or
 // through the copy at device resolution (1).
 void BM_LineAndScaledWaterfall(benchmark::State& st) {
@@ -150,10 +159,7 @@ void BM_LineAndScaledWaterfall(benchmark::State& st) {
     for (auto _ : st) {
         s.model.RenderSpectrumLine(s.line());
         QPainter p(&target);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
-        p.translate(64.0, 292.8);  // Panel3 at 80,366 on the form
-        p.scale(0.8, 0.8);
+        scaleAsTheWindow(p, QPointF(80, 366));  // Panel3's place on the form
         if (!throughCopy || !copy.paint(p, ring)) drawWaterfallPanel(p, ring);
         p.end();
         benchmark::DoNotOptimize(target.constBits());
@@ -161,8 +167,8 @@ void BM_LineAndScaledWaterfall(benchmark::State& st) {
 }
 BENCHMARK(BM_LineAndScaledWaterfall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The windowed screen's spectrum panel: a line, then the panel drawn through the scaling painter (0.8, as
-// on a 1536 x 960 window), its changed blocks filtered into the copy at device resolution.
+// The windowed screen's spectrum panel: a line, then the panel drawn through the scaling painter, the
+// device pixels its changed panel pixels touch worked out again in the copy at device resolution.
 void BM_LineAndScaledSpectrum(benchmark::State& st) {
     Scene s;
     SpectrumPanel spectrum(s.model);
@@ -171,10 +177,7 @@ void BM_LineAndScaledSpectrum(benchmark::State& st) {
     for (auto _ : st) {
         s.model.RenderSpectrumLine(s.line());
         QPainter p(&target);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
-        p.translate(64.0, 30.4);  // Panel2 at 80,38 on the form
-        p.scale(0.8, 0.8);
+        scaleAsTheWindow(p, QPointF(80, 38));  // Panel2's place on the form
         spectrum.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
         p.end();
         benchmark::DoNotOptimize(target.constBits());
