@@ -21,6 +21,7 @@
 #include "platform/battery.h"
 #include "state/main_screen_model.h"
 #include "state/refresher.h"
+#include "support/paint_count.h"
 
 namespace kv {
 namespace {
@@ -595,13 +596,7 @@ TEST(MainForm, ScaledPanelRepaintsShowWhatAFullRepaintShowsAndSpareTheirNeighbou
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     auto* view = form.findChild<QGraphicsView*>("View");
     ASSERT_NE(view, nullptr);
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++paints;
-            return false;
-        }
-    } ticks;
+    test::PaintCount ticks;
     QWidget* tick = form.canvas()->findChild<QWidget*>("Line23", Qt::FindDirectChildrenOnly);
     ASSERT_NE(tick, nullptr);  // beside the panel's left edge, level with its rows 81 .. 99
     tick->installEventFilter(&ticks);

@@ -15,6 +15,7 @@
 #include "screen/spectrum/spectrum_painter.h"
 #include "screen/spectrum/spectrum_widgets.h"
 #include "spectrum_test_support.h"
+#include "support/paint_count.h"
 
 namespace kv {
 namespace {
@@ -137,13 +138,7 @@ TEST_F(SpectrumPanelsTest, PriorityLowMovesTraceAndEdgesRight) {
 TEST_F(SpectrumPanelsTest, ShownPanelKeepsUpWithLinesThatRepaintOnlyChangedRows) {
     spectrum.show();
     QCoreApplication::processEvents();
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++paints;
-            return false;
-        }
-    } count;
+    test::PaintCount count;
     spectrum.installEventFilter(&count);
     std::mt19937 rng(7);
     for (int step = 0; step < 40; ++step) {

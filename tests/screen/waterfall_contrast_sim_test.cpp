@@ -1,6 +1,7 @@
 // The waterfall's colours follow the contrast track bars, whether the device's reports or the operator
 // moved them: the program against the simulated receiver program (kvestra-sim) on loopback, streaming a
-// flat spectrum at height 80 with a new waterfall row on every line.
+// flat spectrum at height 80 with a new waterfall row on every line. On the program's scaled window the
+// rows reach the screen as the waterfall's own pixels: the tick marks beside it are not painted with them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "app/program.h"
 #include "screen/main_form.h"
 #include "support/loopback_options.h"
+#include "support/paint_count.h"
 #include "support/sim_process.h"
 #include "support/wait_until.h"
 
@@ -65,6 +67,26 @@ TEST(WaterfallContrastSimulated, NewRowsTakeTheColoursOfTheTrackBars) {
         << newest().name().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return sent().contains(" f5 23 00 a0 00 00 00"); }, 5000));
     EXPECT_EQ(form->TBWFH->value(), 160);
+
+    // The waterfall's repaints go to the scaled view as the pixels they touch (the route the program
+    // sets): within a second of rows, the tick mark beside the waterfall is not painted once. At 1536 x
+    // 960 the waterfall's left edge and the tick marks fall in device pixels of their own (on a much
+    // smaller window they share one). Until the rows from before the link came up have scrolled away, the
+    // hole strip under the tick marks repaints with the rows, and the tick mark with it.
+    form->resize(1536, 960);
+    QWidget* tick = form->canvas()->findChild<QWidget*>("Line33", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(tick, nullptr);
+    test::PaintCount tickPaints, waterfallPaints;
+    tick->installEventFilter(&tickPaints);
+    form->Panel3->installEventFilter(&waterfallPaints);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            tickPaints.paints = waterfallPaints.paints = 0;
+            QTest::qWait(1000);
+            return waterfallPaints.paints >= 20 && tickPaints.paints == 0;
+        },
+        15000))
+        << waterfallPaints.paints << " waterfall paints, " << tickPaints.paints << " tick mark paints";
     program.stop();
 }
 
